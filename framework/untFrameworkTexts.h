@@ -1,0 +1,32 @@
+// Texts that the shared framework operations show. Each program has its own
+// table: Hourvane's is English, the updater's Italian.
+#pragma once
+
+#include <QString>
+
+struct TFrameworkTexts {
+    QString strMainMsg;               // opening sentence of every error report
+    QString strShowingMsgBox;         // phrase of the message boxes
+    // task-dialog headings by icon code
+    QString strHeadNone, strHeadInfo, strHeadWarning, strHeadError, strHeadQuestion;
+    QString strHeadQuestionUac, strHeadErrorUac, strHeadOkUac, strHeadWarningUac;
+    // version reader
+    QString strCreatingObject, strSearchingVersion;
+    // special folders
+    QString strSearchingCommon, strSearchingPrograms, strSearchingSystem, strSearchingWindows;
+    QString strSearchingShellFolder, strSearchingTemp;
+    QString strProgramsFallback, strCommonSubFolder;
+    // text helpers
+    QString strSplittingLine, strSearchingChar, strSearchingSubstr, strCountingSubstr, strCountingSubstrIn;
+    QString strFirstUp, strProperCase, strNoReturns, strNoString, strReplacing, strBackSlashes;
+    QString strFinalBackSlashes, strSplittingEntry;
+    QString strPercent, strFormattingNumber, strConvertingNumber;
+    QString strInvertingDate, strFormattingTime, strFmtTime, strStrTimeToStr;
+    QString strBoolToYesNo, strYesNoToBool, strUpdatingArray;
+    QString strYes, strNo;
+    // file helpers
+    QString strCreatingFolder, strExtractingName;
+};
+
+// Hourvane's table.
+const TFrameworkTexts& HourvaneTexts();

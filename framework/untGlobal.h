@@ -1,0 +1,38 @@
+// Hourvane's global object: the shared base plus the message log, the
+// settings and the user's folders.
+#pragma once
+
+#include "untGlobalBase.h"
+
+#include <memory>
+
+class TConfig;
+
+class TGlobal : public TGlobalBase {
+public:
+    // Builds the owned objects in order; a failing step is reported and ends the building.
+    explicit TGlobal(TServices services);
+    ~TGlobal() override;
+
+    std::unique_ptr<TConfig> objAppConfig;
+
+    void MsgErrHandler(QString strCaller, QString strErrDescr, quint32 crdStyle, QString strMsgBefore,
+                       QString strMsgAfter, QString strMainMsg) override;
+
+    // --- message log and version ---
+    void LogToFile(QString strTextToLog, QString fnFile = QString());
+    QString GetAppVersion(bool fShort);
+
+    // --- folders ---
+    QString GetWindowsPath();
+    QString GetSystemPath();
+    QString GetSpecialFolder(qint32 intFolderID);
+    QString GetUserDocsPath();
+    QString GetDesktopPath();
+    QString GetProgramsPath();
+    QString GetCommFilesPath();
+    void MakeFolder(QString strFullPath, bool fConfirm);
+};
+
+// The one global object of Hourvane.
+extern TGlobal* objGlobal;

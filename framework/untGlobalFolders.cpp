@@ -1,0 +1,105 @@
+// The user's and the system's folders as Hourvane asks for them.
+#include "untGlobal.h"
+
+#include "platform/Error.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace platform;
+
+QString TGlobal::GetWindowsPath()
+{
+    return Guarded([] { return QStringLiteral("searching Windows folder"); }, [] { return QString(); },
+                   [&] {
+                       const QString strPath = Folders().WindowsFolder();
+                       if (strPath.isEmpty())
+                           throw Error(QStringLiteral("The system folder is not known."));
+                       return strPath;
+                   });
+}
+
+QString TGlobal::GetSystemPath()
+{
+    return Guarded([] { return QStringLiteral("searching System folder"); }, [] { return QString(); },
+                   [&] {
+                       const QString strPath = Folders().SystemFolder();
+                       if (strPath.isEmpty())
+                           throw Error(QStringLiteral("The system folder is not known."));
+                       return strPath;
+                   });
+}
+
+QString TGlobal::GetSpecialFolder(qint32 intFolderID)
+{
+    return Guarded([&] { return QStringLiteral("searching spacial system folder of ID ") + QString::number(intFolderID); },
+                   [] { return QString(); }, [&] { return Folders().ShellFolder(intFolderID).value_or(QString()); });
+}
+
+QString TGlobal::GetUserDocsPath()
+{
+    try {
+        return RemoveFinalBackSlashes(GetSpecialFolder(csidl::Personal));
+    } catch (const std::exception& e) {
+        const QString strDesktop = GetDesktopPath();
+        ReportError(QStringLiteral("getting user documents folder"), ExceptionText(e));
+        return strDesktop;
+    }
+}
+
+QString TGlobal::GetDesktopPath()
+{
+    return Guarded([] { return QStringLiteral("searching Desktop folder"); }, [] { return QString(); },
+                   [&] {
+                       const RegRead read = Registry().ReadString(RegRoot::CurrentUser, kRegKeyShellFolders,
+                                                                  QStringLiteral("Desktop"));
+                       return read.fKeyOpened ? read.strValue + kPathSep : QString();
+                   });
+}
+
+QString TGlobal::GetProgramsPath()
+{
+    return Guarded([] { return QStringLiteral("searching Program files folder"); }, [] { return QString(); },
+                   [&] {
+                       const RegRead read = Registry().ReadString(RegRoot::LocalMachine, kRegKeyCurrentVersion,
+                                                                  QStringLiteral("ProgramFilesDir"));
+                       return read.fKeyOpened ? read.strValue : QStringLiteral("C:\\Programmi");
+                   });
+}
+
+QString TGlobal::GetCommFilesPath()
+{
+    return Guarded([] { return QStringLiteral("searching Common File folder"); }, [] { return QString(); },
+                   [&] {
+                       const RegRead read = Registry().ReadString(RegRoot::LocalMachine, kRegKeyCurrentVersion,
+                                                                  QStringLiteral("CommonFilesDir"));
+                       if (read.fKeyOpened)
+                           return read.strValue;
+                       return RemoveFinalBackSlashes(GetProgramsPath()) + kPathSep + QStringLiteral("File comuni");
+                   });
+}
+
+void TGlobal::MakeFolder(QString strFullPath, bool fConfirm)
+{
+    Guarded([&] { return QStringLiteral("creating folder ") + txt::Quoted(strFullPath); }, [] {},
+            [&] {
+                const qsizetype cut = strFullPath.lastIndexOf(kPathSep) + 1;
+                QString strParent = RemoveFinalBackSlashes(strFullPath.left(cut));
+                // The root folder loses its only separator above, as a drive root does.
+                if (strParent.isEmpty() && cut > 0)
+                    strParent = kPathSep;
+                if (!QFileInfo(strParent).isDir()) {
+                    const QString strName = RemoveFinalBackSlashes(strFullPath.mid(cut));
+                    EnMsgBox(QStringLiteral("Impossible to create folder ") + strName + u'.',
+                             QStringLiteral("Creating folder"), mb::Warning);
+                    return;
+                }
+                if (fConfirm &&
+                    EnMsgBox(QStringLiteral("Make new folder") + txt::Quoted(strFullPath) + u'?', AppTitle(),
+                             mb::YesNoQuestion) != mb::IdYes)
+                    return;
+                // One folder only; a refusal of the system is not reported.
+                QDir().mkdir(strFullPath);
+            });
+}

@@ -1,0 +1,70 @@
+// The user's date, time and number formats. Every date and time the program
+// writes or reads goes through one of these objects.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace platform {
+
+class LocaleFormats {
+public:
+    // The user's formats, with two mends: a two-digit year is widened to four
+    // digits and the time zone is dropped from the long time.
+    static LocaleFormats FromSystem();
+    // Fixed formats (Qt format letters); separators are taken from the formats.
+    static LocaleFormats Fixed(const QString& strShortDate, const QString& strLongTime,
+                               const QString& strThousandSep = QStringLiteral(","),
+                               const QString& strDecimalSep = QStringLiteral("."),
+                               int intReferenceYear = 2026);
+    // The two mends on their own.
+    static QString WidenYear(const QString& strDateFormat);
+    static QString DropTimeZone(const QString& strTimeFormat);
+
+    QString ShortDateFormat() const { return m_strShortDate; }
+    QString LongTimeFormat() const { return m_strLongTime; }
+    QString ThousandSeparator() const { return m_strThousandSep; }
+    QString DecimalSeparator() const { return m_strDecimalSep; }
+    QString TimeSeparator() const { return m_strTimeSep; }
+    QString DateSeparator() const { return m_strDateSep; }
+
+    QString FormatDate(const QDate& date) const;
+    QString FormatTime(const QTime& time) const;
+    // Date, a blank and time; the time is left out at exactly midnight.
+    QString FormatDateTime(const QDateTime& dt) const;
+
+    // Lenient readers: blanks around the text are ignored, day and month take one
+    // or two digits, a year of one or two digits falls in the 100 years around
+    // the reference year, and a missing year is the reference year. A time takes
+    // hours, optional minutes and seconds, and an optional AM or PM.
+    std::optional<QDate> ParseDate(const QString& strText) const;
+    std::optional<QTime> ParseTime(const QString& strText) const;
+    // A date, blanks, and optionally a time.
+    std::optional<QDateTime> ParseDateTime(const QString& strText) const;
+
+    // A number with thousands separators and intDecimals decimals, rounded.
+    QString FormatNumber(double dblValue, int intDecimals) const;
+    // A number written with the decimal separator and no thousands separators.
+    std::optional<double> ParseNumber(const QString& strText) const;
+
+private:
+    LocaleFormats() = default;
+    void DeriveSeparators();
+
+    QString m_strShortDate;
+    QString m_strLongTime;
+    QString m_strThousandSep;
+    QString m_strDecimalSep;
+    QString m_strTimeSep;
+    QString m_strDateSep;
+    QString m_strAm = QStringLiteral("AM");
+    QString m_strPm = QStringLiteral("PM");
+    int m_intReferenceYear = 2026;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+// Path conventions of the platform the program runs on.
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace platform {
+
+// The folder separator: where the program splits or joins paths, it uses this.
+inline constexpr QChar kPathSep = u'/';
+// What ends the file name of a program ("" on Linux).
+inline const QString kExeSuffix = QString();
+
+// True for a character that ends the folder part of a path.
+inline bool IsPathBoundary(QChar c) { return c == kPathSep; }
+
+// Full path of the running program file.
+QString ProgramFilePath();
+
+} // namespace platform
+
+namespace platform {
+// The text editor that stands where Windows has notepad.exe in its own folder.
+inline const QString kDefaultTextEditorName = QStringLiteral("xdg-open");
+} // namespace platform

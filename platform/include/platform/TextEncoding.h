@@ -1,0 +1,23 @@
+// The platform's narrow text encoding ("ANSI code page"): UTF-8 on Linux.
+// Files without a byte-order mark that are not valid UTF-8 are read as
+// Windows-1252, so files made on Windows still read.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+inline const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
+
+QString DecodeCp1252(const QByteArray& bytes);
+bool IsValidUtf8(const QByteArray& bytes);
+
+// Narrow text: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+QString DecodeNarrow(const QByteArray& bytes);
+QByteArray EncodeNarrow(const QString& str);
+
+// Text by its byte-order mark (UTF-8, UTF-16 LE/BE), else narrow.
+QString DecodeText(const QByteArray& bytes);
+
+} // namespace platform

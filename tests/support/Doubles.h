@@ -1,0 +1,92 @@
+// Test doubles of the global object's services.
+#pragma once
+
+#include "MsgPresenter.h"
+
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "platform/SystemFolders.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace testing_support {
+
+// Records every box; answers with scripted Windows codes.
+class RecordingPresenter final : public IMsgPresenter {
+public:
+    struct Box {
+        QString strText;
+        QString strTitle;
+        quint32 crdStyle;
+    };
+    struct Task {
+        QWidget* pOwner;
+        QString strTitle;
+        QString strInstruction;
+        QString strContent;
+        int intIcon;
+        int intButtons;
+    };
+
+    quint32 MessageBox(const QString& strText, const QString& strTitle, quint32 crdStyle) override;
+    int TaskDialog(QWidget* hndOwner, const QString& strTitle, const QString& strInstruction,
+                   const QString& strContent, int intIcon, int intButtons) override;
+
+    QList<Box> boxes;
+    QList<Task> tasks;
+    // Answers given in order; when they run out, boxes answer 1 (OK) and task dialogs 1.
+    QList<quint32> boxAnswers;
+    QList<int> taskAnswers;
+    // How many of the next calls raise an error instead of showing.
+    int intFailures = 0;
+    // Runs while a box is "shown", as timers would during a modal loop.
+    std::function<void()> fnWhileShown;
+};
+
+// A clock that moves only when told.
+class FixedClock final : public platform::IClock {
+public:
+    QDateTime Now() const override { return now; }
+    quint32 TickCountMs() const override { return ticks; }
+
+    QDateTime now = QDateTime(QDate(2024, 3, 7), QTime(9, 5, 30));
+    quint32 ticks = 1000;
+};
+
+// Folders given by the test.
+class FakeFolders final : public platform::ISystemFolders {
+public:
+    QString ProgramFile() const override { return strProgramFile; }
+    std::optional<QString> ShellFolder(int intCsidl) const override;
+    QString WindowsFolder() const override;
+    QString SystemFolder() const override;
+    QString TempFolder() const override { return strTemp; }
+    QString HomeFolder() const override { return strHome; }
+
+    QString strProgramFile;
+    QMap<int, QString> shell;
+    QString strWindows = QStringLiteral("/usr/bin");
+    QString strSystem = QStringLiteral("/usr/lib");
+    QString strTemp = QStringLiteral("/tmp");
+    QString strHome = QStringLiteral("/home/user");
+    bool fShellRaises = false;
+};
+
+// Registry values given by the test; key names are compared ignoring case.
+class FakeRegistry final : public platform::IRegistry {
+public:
+    platform::RegRead ReadString(platform::RegRoot root, const QString& strKey,
+                                 const QString& strName) const override;
+
+    bool fKeysOpen = true;
+    bool fValuesAreNotText = false;
+    QMap<QString, QString> values; // "KEY\\Name" in upper case -> value
+};
+
+} // namespace testing_support

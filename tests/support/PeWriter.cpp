@@ -1,0 +1,66 @@
+#include "PeWriter.h"
+
+#include <QtEndian>
+
+namespace testing_support {
+namespace {
+
+void Put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void Put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+} // namespace
+
+PeFile WritePeWithVersion(const QByteArray& versionBlock, bool fPe32Plus)
+{
+    PeFile pe;
+    const int intPe = 0x40;
+    const int intOptSize = fPe32Plus ? 240 : 224;
+    const int intOpt = intPe + 24;
+    const int intSectionTable = intOpt + intOptSize;
+    const int intRaw = 0x200;
+    const quint32 dwRva = 0x1000;
+
+    // Resource tree: root -> type 16 -> name 1 -> language 0x409 -> data entry.
+    QByteArray rsrc(0x60, '\0');
+    auto dir = [&](int at, quint32 dwId, quint32 dwTarget) {
+        Put16(rsrc, at + 14, 1);   // one id entry
+        Put32(rsrc, at + 16, dwId);
+        Put32(rsrc, at + 20, dwTarget);
+    };
+    dir(0x00, 16, 0x80000000u | 0x18);
+    dir(0x18, 1, 0x80000000u | 0x30);
+    dir(0x30, 0x409, 0x48);
+    Put32(rsrc, 0x48, dwRva + 0x60);                // data RVA
+    Put32(rsrc, 0x4C, quint32(versionBlock.size())); // data size
+    rsrc += versionBlock;
+
+    QByteArray& b = pe.bytes;
+    b = QByteArray(intRaw, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, intPe);
+    b.replace(intPe, 4, QByteArray("PE\0\0", 4));
+    Put16(b, intPe + 4, fPe32Plus ? 0x8664 : 0x14c);
+    Put16(b, intPe + 6, 1);
+    Put16(b, intPe + 20, quint16(intOptSize));
+    Put16(b, intOpt, fPe32Plus ? 0x20b : 0x10b);
+    const int intCount = intOpt + (fPe32Plus ? 108 : 92);
+    Put32(b, intCount, 16);
+    const int intRsrcDir = intCount + 4 + 2 * 8;
+    Put32(b, intRsrcDir, dwRva);
+    Put32(b, intRsrcDir + 4, quint32(rsrc.size()));
+    b.replace(intSectionTable, 5, QByteArray(".rsrc"));
+    Put32(b, intSectionTable + 8, quint32(rsrc.size()));  // virtual size
+    Put32(b, intSectionTable + 12, dwRva);                // virtual address
+    Put32(b, intSectionTable + 16, quint32(rsrc.size())); // raw size
+    Put32(b, intSectionTable + 20, intRaw);               // raw pointer
+    b += rsrc;
+
+    pe.intSectionCountAt = intPe + 6;
+    pe.intRsrcDirectoryAt = intRsrcDir;
+    pe.intRootEntryCountAt = intRaw + 14;
+    pe.intDataEntryAt = intRaw + 0x48;
+    return pe;
+}
+
+} // namespace testing_support

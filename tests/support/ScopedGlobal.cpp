@@ -1,0 +1,53 @@
+#include "ScopedGlobal.h"
+
+#include "untConfig.h"
+
+#include <QFile>
+
+namespace testing_support {
+
+platform::LocaleFormats TestFormats()
+{
+    return platform::LocaleFormats::Fixed(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss"));
+}
+
+ScopedGlobal::ScopedGlobal()
+    : ScopedGlobal(Options{})
+{
+}
+
+ScopedGlobal::ScopedGlobal(Options options)
+    : ScopedGlobal(std::move(options), std::make_unique<RecordingPresenter>(), std::make_unique<FixedClock>())
+{
+}
+
+ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> pPresenter,
+                           std::unique_ptr<FixedClock> pClock)
+    : presenter(*pPresenter), clock(*pClock)
+{
+    TServices services;
+    services.presenter = std::move(pPresenter);
+    services.clock = std::move(pClock);
+    services.folders = options.folders ? std::move(options.folders) : platform::CreateSystemFolders();
+    services.registry = options.registry ? std::move(options.registry) : platform::CreateRegistry();
+    services.formats = TestFormats();
+    objGlobal = new TGlobal(std::move(services));
+    if (options.fInitConfigPaths)
+        objGlobal->objAppConfig->InitVarsAfterConstruction();
+}
+
+ScopedGlobal::~ScopedGlobal()
+{
+    delete objGlobal;
+    objGlobal = nullptr;
+}
+
+QByteArray ReadBytes(const QString& strFile)
+{
+    QFile file(strFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace testing_support

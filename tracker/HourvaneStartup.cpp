@@ -1,0 +1,57 @@
+#include "HourvaneStartup.h"
+
+#include "StyleManager.h"
+#include "frmMain.h"
+#include "untConfig.h"
+#include "untGlobal.h"
+
+#include "platform/InstanceLock.h"
+
+#include <QApplication>
+
+#include <memory>
+
+AlreadyRunningBox AlreadyRunningMessage(const QString& strProgramFile)
+{
+    const QString strName = objGlobal->ExtractFileNameOnly(strProgramFile, false);
+    return {strName + QStringLiteral(" has already started.\r\nYou cannot start a second instance of it."),
+            strName + QStringLiteral(" is running")};
+}
+
+int RunHourvane(QApplication& app, TServices services)
+{
+    // The windows outlive the global object: they are destroyed when this
+    // function returns, after the global object has been freed.
+    std::unique_ptr<TFormMain> frmMain;
+
+    objGlobal = nullptr;
+    objGlobal = new TGlobal(std::move(services));
+    try {
+        const QString strProgram = objGlobal->Folders().ProgramFile();
+        platform::InstanceLock lock;
+        const auto outcome = lock.Acquire(objGlobal->ReplaceBackSlashes(strProgram, QStringLiteral("/")));
+        if (outcome == platform::InstanceLock::Outcome::AlreadyRunning) {
+            const AlreadyRunningBox box = AlreadyRunningMessage(strProgram);
+            objGlobal->EnMsgBox(box.strText, box.strTitle, mb::Information);
+        } else {
+            TStyleManager::TrySetStyle(TStyleManager::kDarkStyle);
+            QApplication::setApplicationName(QStringLiteral("Hourvane"));
+            objGlobal->objAppConfig->InitVarsAfterConstruction();
+            // A lock that cannot be made for another reason does not stop the program.
+            if (outcome == platform::InstanceLock::Outcome::Failed)
+                objGlobal->LogToFile(QStringLiteral("[!] Single-instance lock not available, started anyway: ") +
+                                     lock.FailureReason() + QStringLiteral(" [!]"));
+
+            frmMain = std::make_unique<TFormMain>();
+            // Until the notification-area icon exists, the window is how the program is reached.
+            frmMain->show();
+            app.exec();
+            lock.Release();
+        }
+    } catch (const std::exception& e) {
+        Q_UNUSED(e);
+    }
+    delete objGlobal;
+    objGlobal = nullptr;
+    return 0;
+}
