@@ -1,1 +1,52 @@
+// A private X session for end-to-end tests: Xvfb with the jwm window manager,
+// and helpers that start programs in it and find and drive their windows.
 #pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Empty when the session runs; otherwise why it could not start.
+    QString Error() const { return m_strError; }
+    QString Display() const { return m_strDisplay; }
+    // The environment for programs in this session (the test's HOME and XDG folders).
+    QProcessEnvironment Environment() const;
+
+    // Starts a program in the session; the session ends it when it ends.
+    QProcess* Start(const QString& strProgram, const QStringList& slArgs = {});
+
+    // Runs a tool (xdotool, xprop) in the session and returns its output.
+    QString Run(const QString& strTool, const QStringList& slArgs, int* pExitCode = nullptr) const;
+
+    // The first visible window whose name matches the regular expression, waiting up to the timeout.
+    std::optional<QString> WaitForWindow(const QString& strNameRegex,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    QString WindowName(const QString& strWindow) const;
+    // Brings the window in front and types the keys into it.
+    void PressKeys(const QString& strWindow, const QStringList& slKeys) const;
+
+private:
+    bool StartServer();
+    bool StartWindowManager();
+
+    QString m_strError;
+    QString m_strDisplay;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+// Waits until the process ends; false on time-out.
+bool WaitForExit(QProcess& process, std::chrono::milliseconds timeout);

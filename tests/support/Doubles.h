@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MsgPresenter.h"
+#include "QtPrinters.h"
 
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -87,6 +88,29 @@ public:
     bool fKeysOpen = true;
     bool fValuesAreNotText = false;
     QMap<QString, QString> values; // "KEY\\Name" in upper case -> value
+};
+
+} // namespace testing_support
+
+namespace testing_support {
+
+// Hands every box to a recorder that the test owns, so the record outlives
+// a global object that the code under test frees itself.
+class ForwardingPresenter final : public IMsgPresenter {
+public:
+    explicit ForwardingPresenter(RecordingPresenter& target) : m_target(target) {}
+    quint32 MessageBox(const QString& strText, const QString& strTitle, quint32 crdStyle) override
+    {
+        return m_target.MessageBox(strText, strTitle, crdStyle);
+    }
+    int TaskDialog(QWidget* hndOwner, const QString& strTitle, const QString& strInstruction,
+                   const QString& strContent, int intIcon, int intButtons) override
+    {
+        return m_target.TaskDialog(hndOwner, strTitle, strInstruction, strContent, intIcon, intButtons);
+    }
+
+private:
+    RecordingPresenter& m_target;
 };
 
 } // namespace testing_support
