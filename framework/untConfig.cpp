@@ -9,7 +9,8 @@
 
 TConfig::TConfig()
 {
-    objGlobal->Guarded(
+    // Built inside the global object's constructor: objGlobal is not set yet.
+    GlobalBase().Guarded(
         [] { return QStringLiteral("durante l'inizializzazione del file di configurazione applicazione"); }, [] {},
         [&] {
             vetConfigSections = {QStringLiteral(">General"), QStringLiteral(">Exclusions"), QStringLiteral(">Paths"),

@@ -276,7 +276,7 @@ std::optional<QTime> LocaleFormats::ParseTime(const QString& strText) const
         if (!n)
             return std::nullopt;
         vetPart[intParts++] = *n;
-        if (!ReadText(strText, pos, m_strTimeSep))
+        if (intParts == 3 || !ReadText(strText, pos, m_strTimeSep))
             break;
     }
     // Milliseconds after the seconds are read and dropped.
@@ -349,8 +349,10 @@ std::optional<double> LocaleFormats::ParseNumber(const QString& strText) const
             return std::nullopt;
         s.replace(m_strDecimalSep, QStringLiteral("."));
     }
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double d = QLocale::c().toDouble(s, &ok);
+    const double d = c.toDouble(s, &ok);
     if (!ok)
         return std::nullopt;
     return d;

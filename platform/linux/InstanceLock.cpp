@@ -1,7 +1,9 @@
 #include "platform/InstanceLock.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -26,7 +28,16 @@ QString InstanceLock::LockFilePath(const QString& strName)
 InstanceLock::Outcome InstanceLock::Acquire(const QString& strName)
 {
     m_strReason.clear();
-    m_lock = std::make_unique<QLockFile>(LockFilePath(strName));
+    const QString strPath = LockFilePath(strName);
+    m_lock = std::make_unique<QLockFile>(strPath);
+    // A lock file that names no owner was left by a copy that died while
+    // making it; a live copy writes its owner at once.
+    qint64 pid = 0;
+    QString strHost, strApp;
+    const QFileInfo info(strPath);
+    if (info.exists() && !m_lock->getLockInfo(&pid, &strHost, &strApp) &&
+        info.lastModified().secsTo(QDateTime::currentDateTime()) > 5)
+        QFile::remove(strPath);
     // Never stale by age: only a lock whose owner process is gone is stale.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0))
@@ -36,8 +47,8 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString& strName)
     if (err == QLockFile::LockFailedError)
         return Outcome::AlreadyRunning;
     m_strReason = err == QLockFile::PermissionError
-                      ? QStringLiteral("no permission to create the lock file %1").arg(LockFilePath(strName))
-                      : QStringLiteral("the lock file %1 could not be created").arg(LockFilePath(strName));
+                      ? QStringLiteral("no permission to create the lock file %1").arg(strPath)
+                      : QStringLiteral("the lock file %1 could not be created").arg(strPath);
     return Outcome::Failed;
 }
 
