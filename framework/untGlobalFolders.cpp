@@ -1,6 +1,8 @@
 // The user's and the system's folders as Hourvane asks for them.
 #include "untGlobal.h"
 
+#include "untSpecialPaths.h"
+
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
@@ -9,26 +11,15 @@
 
 using namespace platform;
 
+// The same folders, phrases and failures as the special-folder finder's.
 QString TGlobal::GetWindowsPath()
 {
-    return Guarded([] { return QStringLiteral("searching Windows folder"); }, [] { return QString(); },
-                   [&] {
-                       const QString strPath = Folders().WindowsFolder();
-                       if (strPath.isEmpty())
-                           throw Error(QStringLiteral("The system folder is not known."));
-                       return strPath;
-                   });
+    return objSysPaths->PathWindows();
 }
 
 QString TGlobal::GetSystemPath()
 {
-    return Guarded([] { return QStringLiteral("searching System folder"); }, [] { return QString(); },
-                   [&] {
-                       const QString strPath = Folders().SystemFolder();
-                       if (strPath.isEmpty())
-                           throw Error(QStringLiteral("The system folder is not known."));
-                       return strPath;
-                   });
+    return objSysPaths->PathSystem();
 }
 
 QString TGlobal::GetSpecialFolder(qint32 intFolderID)

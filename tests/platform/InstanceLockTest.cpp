@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "TestEnv.h"
 
 #include "platform/InstanceLock.h"
 
@@ -25,38 +26,10 @@
 using platform::InstanceLock;
 using Outcome = InstanceLock::Outcome;
 
+using testing_support::EnvGuard;
+
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    ~EnvGuard()
-    {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
-            if (it->second)
-                qputenv(it->first.constData(), *it->second);
-            else
-                qunsetenv(it->first.constData());
-        }
-    }
-    void Set(const char* pszName, const QByteArray& value)
-    {
-        Save(pszName);
-        qputenv(pszName, value);
-    }
-    void Unset(const char* pszName)
-    {
-        Save(pszName);
-        qunsetenv(pszName);
-    }
-
-private:
-    void Save(const char* pszName)
-    {
-        m_saved.append({pszName, qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt});
-    }
-    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
-};
 
 // A program path of its own for every test, so tests never share a lock.
 QString ProgramName()
@@ -211,11 +184,7 @@ TEST(InstanceLock, OtherProcessHoldsItUntilItCrashes)
     env.insert(QString::fromLatin1(kProbeVar), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), childTmp.path());
     QProcess child;
-    child.setProcessEnvironment(env);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
+    testing_support::StartCurrentTestAgain(child, env);
     ASSERT_TRUE(child.waitForStarted());
     const auto stopChild = qScopeGuard([&] {
         child.kill();

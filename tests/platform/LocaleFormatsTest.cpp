@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "TestEnv.h"
 
 #include "platform/LocaleFormats.h"
 
@@ -342,11 +343,7 @@ QStringList ProbeFormats(const QByteArray& locale)
     env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
     env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
     QProcess child;
-    child.setProcessEnvironment(env);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
+    testing_support::StartCurrentTestAgain(child, env);
     if (!child.waitForFinished(60000))
         return {};
     const QString out = QString::fromUtf8(child.readAllStandardOutput());

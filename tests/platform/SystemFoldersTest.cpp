@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
+#include "TestEnv.h"
 
 #include "platform/Registry.h"
 #include "platform/SystemFolders.h"
@@ -13,39 +14,10 @@
 #include <QTemporaryDir>
 
 using namespace platform;
+using testing_support::EnvGuard;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    ~EnvGuard()
-    {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
-            if (it->second)
-                qputenv(it->first.constData(), *it->second);
-            else
-                qunsetenv(it->first.constData());
-        }
-    }
-    void Set(const char* pszName, const QByteArray& value)
-    {
-        Save(pszName);
-        qputenv(pszName, value);
-    }
-    void Unset(const char* pszName)
-    {
-        Save(pszName);
-        qunsetenv(pszName);
-    }
-
-private:
-    void Save(const char* pszName)
-    {
-        m_saved.append({pszName, qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt});
-    }
-    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
-};
 
 // A home of its own for every test, with the XDG folders inside it.
 class SystemFoldersHome : public ::testing::Test {

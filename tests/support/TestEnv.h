@@ -1,0 +1,32 @@
+// Environment helpers for tests.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <optional>
+
+namespace testing_support {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard();
+    void Set(const char* pszName, const QByteArray& value);
+    void Unset(const char* pszName);
+
+private:
+    void Save(const char* pszName);
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+// Starts this test binary again, running only the current test, with the environment.
+void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env);
+
+} // namespace testing_support
