@@ -26,6 +26,22 @@ struct TFrameworkTexts {
     QString strYes, strNo;
     // file helpers
     QString strCreatingFolder, strExtractingName;
+    QString strCheckingExists, strSearchingIn, strOfFilesWithExt, strSavingText, strLoadingText;
+    QString strCopyingFolder, strIntoFolder, strCopyingFile, strFileSize, strFolderSize, strLastAccess;
+    QString strFreeSpace, strTotSpace, strDelTree, strFileDateTime, strTimeStamp, strDeletingFile;
+    QString strUniqueName, strLegalName, strLegalPath, strCleanNul;
+    QString strOverwriteTitle, strOverwrite1, strOverwrite2;
+    // dialogs, mail and web
+    QString strFileDialog, strOpenDialog, strSaveDialog, strTextToEMail, strEMailToText, strSendingEMail;
+    QString strOpeningBrowser, strBrowseFolders;
+    // lists, trees, icons and controls
+    QString strInsertingItem, strSearchingItem, strRemovingItem, strRemoveItemQ, strConfirmRemoving;
+    QString strRemovingItems, strRemoveSelectedQ, strDeleteQ1, strDeleteQ2, strSearchingString;
+    QString strSelectLast, strSelectLastFast, strDeselectAll, strSysIcons, strFullPathNodes, strNodeCalled;
+    QString strIconOfFile, strIconForApp, strProgBar, strDateTime, strImageDown, strImageUp, strOnTop;
+    QString strGradient;
+    // windows
+    QString strSettingFont, strCentering, strSearchingForms, strClosingApp, strExitQ, strExitFrom;
 };
 
 // Hourvane's table.

@@ -32,6 +32,13 @@ public:
     QString GetProgramsPath();
     QString GetCommFilesPath();
     void MakeFolder(QString strFullPath, bool fConfirm);
+
+    // --- starting other programs ---
+    void RunUpdater(bool fSilent);
+    void ExecuteProcess(QString FileName, QString Params, qint32 Show);
+    bool ExecuteProcessWaiting(QString FileName, QString Params);
+    void ViewTxtFileWith(QString fnTxtEditorApp, QString fnTxtFile);
+    QString GetCurrUserName();
 };
 
 // The one global object of Hourvane.

@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 TGlobalBase* s_pInstance = nullptr;
@@ -20,7 +21,43 @@ TServices TServices::Real()
     s.folders = platform::CreateSystemFolders();
     s.registry = platform::CreateRegistry();
     s.formats = platform::LocaleFormats::FromSystem();
+    s.fileDialogs = CreateWidgetFileDialogs();
+    s.urlOpener = platform::CreateUrlOpener();
+    s.launcher = platform::CreateProcessLauncher();
     return s;
+}
+
+namespace {
+
+// Processes pending events, at most every 50 ms, so that long loops stay
+// responsive without spending their time in the event loop.
+std::function<void()> ThrottledPump()
+{
+    return [timer = QElapsedTimer()]() mutable {
+        if (timer.isValid() && timer.elapsed() < 50)
+            return;
+        timer.start();
+        QCoreApplication::processEvents();
+    };
+}
+
+} // namespace
+
+TWaitCursor::TWaitCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TGlobalBase::ProcessMessages()
+{
+    m_services.fnPump();
 }
 
 TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
@@ -28,6 +65,8 @@ TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
 {
     if (!m_services.formats)
         m_services.formats = platform::LocaleFormats::FromSystem();
+    if (!m_services.fnPump)
+        m_services.fnPump = ThrottledPump();
     s_pInstance = this;
 }
 

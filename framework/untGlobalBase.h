@@ -2,16 +2,21 @@
 // message boxes and the text, number, date and path helpers.
 #pragma once
 
+#include "FileDialogs.h"
 #include "MsgPresenter.h"
 #include "untFrameworkTexts.h"
 
 #include "platform/Clock.h"
 #include "platform/LocaleFormats.h"
 #include "platform/Registry.h"
+#include "platform/Services.h"
 #include "platform/SystemFolders.h"
 
 #include <QDate>
+#include <QIcon>
+#include <QHash>
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QTime>
 
@@ -20,6 +25,14 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
+class QFont;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TSpecialPaths;
 class TVersionInfo;
@@ -51,6 +64,11 @@ struct TServices {
     std::unique_ptr<platform::ISystemFolders> folders;
     std::unique_ptr<platform::IRegistry> registry;
     std::optional<platform::LocaleFormats> formats;
+    std::unique_ptr<IFileDialogs> fileDialogs;
+    std::unique_ptr<platform::IUrlOpener> urlOpener;
+    std::unique_ptr<platform::IProcessLauncher> launcher;
+    // Lets the toolkit process pending events during long loops.
+    std::function<void()> fnPump;
 
     // The real services of this platform.
     static TServices Real();
@@ -70,6 +88,11 @@ public:
     platform::IRegistry& Registry() { return *m_services.registry; }
     const platform::LocaleFormats& Formats() const { return *m_services.formats; }
     void SetFormats(const platform::LocaleFormats& formats) { m_services.formats = formats; }
+    IFileDialogs& FileDialogs() { return *m_services.fileDialogs; }
+    platform::IUrlOpener& UrlOpener() { return *m_services.urlOpener; }
+    platform::IProcessLauncher& Launcher() { return *m_services.launcher; }
+    // Processes pending window events, at most about every 50 ms.
+    void ProcessMessages();
     const TFrameworkTexts& Texts() const { return m_texts; }
     // The application title: all per-user folders are named after it.
     QString AppTitle() const;
@@ -126,8 +149,89 @@ public:
     quint32 StopTiming(quint32 crdStartMSecs);
 
     // --- file and folder helpers ---
-    QString ExtractFileNameOnly(QString strFileName, bool fFrstCaseUp);
+    bool FileExists(QString fnFileName, bool fFullPath);
+    void FindFiles(QString strPath, QString strExtToFind, QStringList& objStrList, bool fRecurse, bool fShowPath,
+                   bool fFindFolders);
+    bool SaveTxtFile(QString strFileName, QString strText, bool fConfirm, bool fShowErr);
+    QString LoadTxtFile(QString strFileName);
+    bool CopyAllByAPI(QString strSource, QString strDest);
+    bool CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath, bool fLogProcess,
+                 QPlainTextEdit* memLogMemo, bool fProgress, QProgressBar* pbProgress, QLabel* labPercent,
+                 qint64 i64TotSize);
+    bool VantaCopyFile(QString strFileToCopy, QString strDestFolder, bool fOverWrite, QString strDestFileName);
+    bool IsEmptyFld(QString strFolder);
+    QString GetTempFld();
+    QString GetLongFileName(QString ShortName);
     bool MakeTreeFolder(QString strFullPath);
+    qint64 GetFileSize(QString strFileName);
+    qint64 GetFolderSize(QString strRootPath);
+    QString GetLastAccessFile(QString strFileName);
+    qint64 GetFreeDiscSpace(QString strDisc);
+    qint64 GetTotDiscSpace(QString strDisc);
+    bool DelTree(QString strStartFld);
+    QString GetStrFileDateTime(QString strFileName);
+    qint32 GetFileTimeStamp(QString strFileName);
+    bool VantaDeleteFile(QString strFileName);
+    QString ExtractFileNameOnly(QString strFileName, bool fFrstCaseUp);
+    QString GetUniqueFileName(QString strBaseFileName, QString strBasePath);
+    bool IsLegalFileName(QString strName);
+    bool IsLegalFilePath(QString strName);
+    bool CleanFromNulChars(QString strText, QString& strCleanResult);
+
+    // --- file dialogs, folder browser, mail and web links, process list ---
+    bool OpenSaveFileDialog(QWidget* ParentHandle, QString DefExt, QString Filter, QString InitialDir, QString Title,
+                            QString& FileName, bool IsOpenDialog);
+    QString OpenFileDialog(QString strTitle, QString strFilter, QString strDefExt, QString strInitPath,
+                           QString strFileName);
+    QString SaveFileDialog(QString strTitle, QString strFilter, QString strDefExt, QString strInitPath,
+                           QString strFileName);
+    static QString ReplaceChar(QString strText, QChar chrOld, QChar chrNew);
+    QString FormatTextToEMail(QString strText);
+    QString FormatEMailToText(QString strText);
+    void SendEMail(QString strTo, QString strSubject, QString strBody);
+    void NavigateUrl(QString strUrl);
+    bool BrowseForFolders(QString strTitle, QString& strSelPath);
+    // Centres the folder browser when it starts (message 1); always 0.
+    static int BrowseDlgCallback(QWidget* pWindow, int intMessage);
+    bool GetRunningProcess(QString strExeName, bool fKillProcess);
+
+    // --- list views (a QTreeView over a model whose column 0 is the caption) ---
+    QModelIndex InsListItem(QTreeView* lstLV, QString strItem, const QStringList& vetSubItems, qint32 intImgInd,
+                            qint32 intInsPos, bool fSelectItem);
+    QModelIndex InsListItem(QTreeView* lstLV, QString strItem, qint32 intImgInd, qint32 intInsPos, bool fSelectItem);
+    bool ExistItem(QTreeView* lstLV, QString strItem);
+    void RemoveItem(QTreeView* lstLV, QModelIndex lviListItem, bool fConfirm);
+    void DelSelectedLVItems(QTreeView* lvList, bool fConf);
+    bool FindInList(QTreeView* lvList, QString strToSearch);
+    void SelectLastListItem(QTreeView* lvList);
+    void SelectLastLVItemFast(QTreeView* lvList);
+    void DeselectAllListItems(QTreeView* lvList);
+    void ResizeLVLastCol(QTreeView* lvList, qint32 intColInd);
+    void GetSystemListFileIcons(QObject* objOwner, QAbstractItemView* lvList, bool fSmallIcons);
+    // --- tree views ---
+    QString GetFullPathTreeViewNode(QTreeWidgetItem* tnNode, bool fIncludeRoot, QString strSep);
+    QTreeWidgetItem* GetNodeFromText(QTreeWidget* tvTree, QString strText, bool fFullPath);
+    void BoldTreeNode(QTreeWidgetItem* tnNode, bool fValue);
+    // --- icons: indexes into the program's list of file icons ---
+    qint32 GetAssociatedIcon(QString strFileName, quint32 Attrs, bool fSmallIcon);
+    qint32 GetAppIcon(QString fnActiveFullApp);
+    // The icon of an index that GetAssociatedIcon gave; a null icon for any other.
+    QIcon SystemIcon(qint32 intIndex) const;
+    // --- other controls ---
+    void UpdateProgBar(QProgressBar* pbProgBar, qint64 i64Max, qint64 i64Actual, QLabel* labPerc);
+    void UpdateDateTime(QLabel* objLabel);
+    void MouseEnterLabel(QLabel* objLabel, bool fUnderlined);
+    void MouseLeaveLabel(QLabel* objLabel, bool fUnderlined);
+    void ImageMouseDown(QWidget* imgButton);
+    void ImageMouseUp(QWidget* imgButton);
+    void SetWindowOnTop(QWidget* frmWindow, bool fOnTop);
+    void MakeGradient(QLabel* imgImage);
+
+    // --- windows ---
+    void SetFont(QWidget* ctrParent, QString fntFontName);
+    void CenterForm(QWidget* frmForm);
+    bool IsFormLoaded(QWidget* frmForm);
+    bool EndProg(bool fConfirm, bool fCloseAll);
 
     // Runs fnBody; an exception is reported with the phrase and gives fnFallback().
     template <typename Body, typename Fallback>
@@ -182,10 +286,22 @@ protected:
     QString strAuxOriginalPath;
 
 private:
+    // The program's list of file icons; index 0 stays empty, as "no icon".
+    QList<QIcon> m_sysIcons{QIcon()};
+    QHash<QString, qint32> m_sysIconIndex;
     int m_intReportDepth = 0;
     bool m_fWritingLog = false;
     TServices m_services;
     const TFrameworkTexts& m_texts;
+};
+
+// Shows the hourglass while it lives; the previous cursor comes back after it.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 // The text of a caught error.

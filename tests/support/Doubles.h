@@ -114,3 +114,93 @@ private:
 };
 
 } // namespace testing_support
+
+#include "FileDialogs.h"
+#include "platform/Services.h"
+
+namespace testing_support {
+
+// Records every dialog request; answers with scripted choices (nothing: cancel).
+class RecordingFileDialogs final : public IFileDialogs {
+public:
+    std::optional<QString> ChooseFile(const FileRequest& request) override
+    {
+        fileRequests.append(request);
+        return fileChoices.isEmpty() ? std::nullopt : fileChoices.takeFirst();
+    }
+    std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strTitle) override
+    {
+        Q_UNUSED(pParent);
+        folderTitles.append(strTitle);
+        return folderChoices.isEmpty() ? std::nullopt : folderChoices.takeFirst();
+    }
+
+    QList<FileRequest> fileRequests;
+    QList<std::optional<QString>> fileChoices;
+    QStringList folderTitles;
+    QList<std::optional<QString>> folderChoices;
+};
+
+// Records every address handed to the desktop.
+class RecordingUrlOpener final : public platform::IUrlOpener {
+public:
+    bool Open(const QString& strUrl) override
+    {
+        urls.append(strUrl);
+        return fResult;
+    }
+    QStringList urls;
+    bool fResult = true;
+};
+
+// Records every command line; starts nothing.
+class RecordingLauncher final : public platform::IProcessLauncher {
+public:
+    platform::LaunchResult Start(const QString& strCommandLine, int intShow) override
+    {
+        commandLines.append(strCommandLine);
+        shows.append(intShow);
+        return result;
+    }
+    platform::LaunchResult StartAndWait(const QString& strCommandLine) override
+    {
+        waitedCommandLines.append(strCommandLine);
+        return result;
+    }
+    QStringList commandLines;
+    QList<int> shows;
+    QStringList waitedCommandLines;
+    platform::LaunchResult result{true, 0, 0};
+};
+
+// Forwarders, so that a record outlives a global object freed by the code under test.
+class ForwardingFileDialogs final : public IFileDialogs {
+public:
+    explicit ForwardingFileDialogs(IFileDialogs& target) : m_target(target) {}
+    std::optional<QString> ChooseFile(const FileRequest& r) override { return m_target.ChooseFile(r); }
+    std::optional<QString> ChooseFolder(QWidget* p, const QString& t) override { return m_target.ChooseFolder(p, t); }
+
+private:
+    IFileDialogs& m_target;
+};
+
+class ForwardingUrlOpener final : public platform::IUrlOpener {
+public:
+    explicit ForwardingUrlOpener(platform::IUrlOpener& target) : m_target(target) {}
+    bool Open(const QString& strUrl) override { return m_target.Open(strUrl); }
+
+private:
+    platform::IUrlOpener& m_target;
+};
+
+class ForwardingLauncher final : public platform::IProcessLauncher {
+public:
+    explicit ForwardingLauncher(platform::IProcessLauncher& target) : m_target(target) {}
+    platform::LaunchResult Start(const QString& s, int i) override { return m_target.Start(s, i); }
+    platform::LaunchResult StartAndWait(const QString& s) override { return m_target.StartAndWait(s); }
+
+private:
+    platform::IProcessLauncher& m_target;
+};
+
+} // namespace testing_support

@@ -31,6 +31,11 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.folders = options.folders ? std::move(options.folders) : platform::CreateSystemFolders();
     services.registry = options.registry ? std::move(options.registry) : platform::CreateRegistry();
     services.formats = TestFormats();
+    services.fileDialogs = std::make_unique<ForwardingFileDialogs>(fileDialogs);
+    services.urlOpener = std::make_unique<ForwardingUrlOpener>(urlOpener);
+    services.launcher = std::make_unique<ForwardingLauncher>(launcher);
+    // Long loops pump through a counter, not the real event loop.
+    services.fnPump = [this] { ++intPumped; };
     objGlobal = new TGlobal(std::move(services));
     if (options.fInitConfigPaths)
         objGlobal->objAppConfig->InitVarsAfterConstruction();

@@ -28,6 +28,10 @@ public:
 
     RecordingPresenter& presenter;
     FixedClock& clock;
+    RecordingFileDialogs fileDialogs;
+    RecordingUrlOpener urlOpener;
+    RecordingLauncher launcher;
+    int intPumped = 0;
 
 private:
     ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> presenter, std::unique_ptr<FixedClock> clock);

@@ -41,14 +41,18 @@ struct LaunchResult {
     int intExitCode = 0;      // for a start that waited
 };
 
+// Starts programs from a command line of the Windows form: the program
+// (quoted when it holds blanks) and its arguments, split as Windows splits them.
 class IProcessLauncher {
 public:
     virtual ~IProcessLauncher() = default;
-    // Starts strProgram with its arguments without waiting.
-    virtual LaunchResult Start(const QString& strProgram, const QStringList& slArgs) = 0;
-    // Starts strProgram and waits until it has ended.
-    virtual LaunchResult StartAndWait(const QString& strProgram, const QStringList& slArgs) = 0;
+    // Starts the program without waiting; intShow is the window-state hint.
+    virtual LaunchResult Start(const QString& strCommandLine, int intShow) = 0;
+    // Starts the program and waits until it has ended.
+    virtual LaunchResult StartAndWait(const QString& strCommandLine) = 0;
 };
+
+std::unique_ptr<IProcessLauncher> CreateProcessLauncher();
 
 // Starts a program with administrator rights.
 class IElevator {
@@ -63,6 +67,8 @@ public:
     virtual ~IUrlOpener() = default;
     virtual bool Open(const QString& strUrl) = 0;
 };
+
+std::unique_ptr<IUrlOpener> CreateUrlOpener();
 
 struct DownloadResult {
     bool fOk = false;

@@ -1,0 +1,6 @@
+#include "FileDialogs.h"
+
+std::unique_ptr<IFileDialogs> CreateWidgetFileDialogs()
+{
+    return nullptr;
+}

@@ -1,0 +1,2 @@
+// Starting other programs.
+#include "untGlobal.h"

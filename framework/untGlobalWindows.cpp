@@ -1,0 +1,2 @@
+// Window helpers of the global object.
+#include "untGlobalBase.h"

@@ -1,0 +1,2 @@
+// The line reader of sectioned text files.
+#pragma once
