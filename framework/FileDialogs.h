@@ -29,3 +29,11 @@ public:
 };
 
 std::unique_ptr<IFileDialogs> CreateWidgetFileDialogs();
+
+namespace dialogs {
+// A filter text "Description|pattern|..." as the list the Windows dialogs
+// read: every "|" a NUL, two NULs at the end.
+QString FilterList(const QString& strFilter);
+// The description and pattern pairs of such a list.
+QStringList FilterPairs(const QString& strList);
+} // namespace dialogs

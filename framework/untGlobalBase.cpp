@@ -67,13 +67,14 @@ TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
         m_services.formats = platform::LocaleFormats::FromSystem();
     if (!m_services.fnPump)
         m_services.fnPump = ThrottledPump();
+    m_pPreviousInstance = s_pInstance;
     s_pInstance = this;
 }
 
 TGlobalBase::~TGlobalBase()
 {
     if (s_pInstance == this)
-        s_pInstance = nullptr;
+        s_pInstance = m_pPreviousInstance;
 }
 
 TGlobalBase& GlobalBase()

@@ -286,6 +286,7 @@ protected:
     QString strAuxOriginalPath;
 
 private:
+    TGlobalBase* m_pPreviousInstance = nullptr; // tests may nest a second object
     // The program's list of file icons; index 0 stays empty, as "no icon".
     QList<QIcon> m_sysIcons{QIcon()};
     QHash<QString, qint32> m_sysIconIndex;
@@ -320,6 +321,9 @@ QString AsciiUpper(const QString& str);
 QString AsciiLower(const QString& str);
 // "\"" + str + "\""
 QString Quoted(const QString& str);
+// Lines as a text list reads them: a break is CR LF, CR or LF, and a final
+// break adds no empty line.
+QStringList SplitTextLines(QStringView text);
 } // namespace txt
 
 template <typename Body, typename Fallback>

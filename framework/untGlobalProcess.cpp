@@ -1,2 +1,87 @@
-// Starting other programs.
+// Starting other programs: the updater and the text editor.
 #include "untGlobal.h"
+
+#include "untSpecialPaths.h"
+
+#include "platform/Error.h"
+#include "platform/Paths.h"
+#include "platform/UserInfo.h"
+
+namespace {
+
+// The error of a start that failed, in the words the program shows.
+[[noreturn]] void RaiseStartError(int intCode)
+{
+    throw platform::Error(QStringLiteral("System Error.  Code: %1.\r\n").arg(intCode) +
+                          platform::SystemErrorText(intCode));
+}
+
+} // namespace
+
+void TGlobal::RunUpdater(bool fSilent)
+{
+    Guarded([] { return QStringLiteral("starting on-line update process"); }, [] {},
+            [&] {
+                const QChar sep = platform::kPathSep;
+                const QString strPath = RemoveFinalBackSlashes(objSysPaths->PathThisApp()) + sep +
+                                        QStringLiteral("Updater") + sep + QStringLiteral("VantaUpdater_ENG") +
+                                        platform::kExeSuffix;
+                const QString strArgs = fSilent ? QStringLiteral("/silentchk /nochkmods") : QStringLiteral("/nochkmods");
+                if (FileExists(strPath, true)) {
+                    LogToFile(QStringLiteral("On-line updates check executed"));
+                    ExecuteProcess(strPath, strArgs, 1);
+                } else {
+                    EnMsgBox(QStringLiteral("On-line update module ") + strPath + QStringLiteral(" not found."),
+                             AppTitle(), mb::Error);
+                }
+            });
+}
+
+void TGlobal::ExecuteProcess(QString FileName, QString Params, qint32 Show)
+{
+    Guarded([&] { return QStringLiteral("executing external application") + FileName; }, [] {},
+            [&] {
+                QString strArgs = txt::Trim(Params);
+                if (FileExists(strArgs, true))
+                    strArgs = txt::Quoted(strArgs);
+                const QString strCommandLine =
+                    strArgs.isEmpty() ? FileName : txt::Trim(txt::Quoted(FileName) + u' ' + strArgs);
+                const platform::LaunchResult result = Launcher().Start(strCommandLine, Show);
+                if (!result.fStarted)
+                    RaiseStartError(result.intErrorCode);
+            });
+}
+
+bool TGlobal::ExecuteProcessWaiting(QString FileName, QString Params)
+{
+    return Guarded([&] { return QStringLiteral("executing external application") + FileName; }, [] { return false; },
+                   [&] {
+                       if (!FileExists(FileName, true))
+                           return false;
+                       const QString strArgs = txt::Trim(Params);
+                       const QString strCommandLine =
+                           strArgs.isEmpty() ? FileName : txt::Quoted(FileName) + u' ' + strArgs;
+                       return Launcher().StartAndWait(strCommandLine).fStarted;
+                   });
+}
+
+void TGlobal::ViewTxtFileWith(QString fnTxtEditorApp, QString fnTxtFile)
+{
+    QString strEditor = fnTxtEditorApp;
+    Guarded([&] { return QStringLiteral("running text editor ") + strEditor; }, [] {},
+            [&] {
+                if (!FileExists(strEditor, true))
+                    strEditor = RemoveFinalBackSlashes(GetWindowsPath()) + platform::kPathSep +
+                                platform::kDefaultTextEditorName;
+                ExecuteProcess(strEditor, fnTxtFile, 1);
+            });
+}
+
+QString TGlobal::GetCurrUserName()
+{
+    // The name must fit the 100 characters the system allows for it.
+    const auto name = platform::CurrentUserName();
+    if (!name || name->isEmpty() || name->size() > 100)
+        return QStringLiteral("[not found]");
+    return *name;
+}

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using testing_support::FakeFolders;
+using testing_support::ProgramFileAt;
 using testing_support::ScopedGlobal;
 
 namespace {
@@ -32,17 +32,6 @@ QString WritePe(const QTemporaryDir& dir, const QString& strName, const QString&
     return strPath;
 }
 
-// A global object whose program file is strProgram.
-ScopedGlobal::Options ProgramFile(const QString& strProgram)
-{
-    auto folders = std::make_unique<FakeFolders>();
-    folders->strProgramFile = strProgram;
-    ScopedGlobal::Options options;
-    options.folders = std::move(folders);
-    options.fInitConfigPaths = false;
-    return options;
-}
-
 } // namespace
 
 TEST(VersionInfo, VersionTextsFromFileVersion)
@@ -61,7 +50,7 @@ TEST(VersionInfo, VersionTextsFromFileVersion)
     QTemporaryDir dir;
     for (const Case& c : cases) {
         const QString strPe = WritePe(dir, QStringLiteral("m.exe"), QString::fromLatin1(c.szFileVersion));
-        ScopedGlobal g(ProgramFile(strPe));
+        ScopedGlobal g(ProgramFileAt(strPe));
         EXPECT_EQ(g->GetAppVersion(true), QString::fromLatin1(c.szShort)) << c.szFileVersion;
         EXPECT_EQ(g->GetAppVersion(false), QString::fromLatin1(c.szLong));
         EXPECT_TRUE(g.presenter.boxes.isEmpty());
@@ -100,7 +89,7 @@ TEST(VersionInfo, FileWithoutVersionInformation)
     file.write("MZ this is not a real module");
     file.close();
     for (const QString& strPath : {strPlain, dir.filePath(QStringLiteral("missing.exe"))}) {
-        ScopedGlobal g(ProgramFile(strPath));
+        ScopedGlobal g(ProgramFileAt(strPath));
         TVersionInfo ver(strPath);
         EXPECT_EQ(ver.GetKey(QStringLiteral("FileVersion")), QStringLiteral("N/A"));
         EXPECT_EQ(ver.FileVersion(), QString());

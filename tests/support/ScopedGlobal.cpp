@@ -2,6 +2,7 @@
 
 #include "untConfig.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace testing_support {
@@ -36,15 +37,28 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.launcher = std::make_unique<ForwardingLauncher>(launcher);
     // Long loops pump through a counter, not the real event loop.
     services.fnPump = [this] { ++intPumped; };
-    objGlobal = new TGlobal(std::move(services));
+    m_pPrevious = objGlobal;
+    m_pGlobal = new TGlobal(std::move(services));
+    objGlobal = m_pGlobal;
     if (options.fInitConfigPaths)
         objGlobal->objAppConfig->InitVarsAfterConstruction();
 }
 
 ScopedGlobal::~ScopedGlobal()
 {
-    delete objGlobal;
-    objGlobal = nullptr;
+    delete m_pGlobal;
+    objGlobal = m_pPrevious;
+}
+
+ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitConfigPaths)
+{
+    auto folders = std::make_unique<FakeFolders>();
+    folders->strProgramFile = strProgram;
+    folders->shell[platform::csidl::AppData] = QDir::homePath() + QStringLiteral("/.config");
+    ScopedGlobal::Options options;
+    options.folders = std::move(folders);
+    options.fInitConfigPaths = fInitConfigPaths;
+    return options;
 }
 
 QByteArray ReadBytes(const QString& strFile)

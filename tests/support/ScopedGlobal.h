@@ -23,8 +23,8 @@ public:
     ScopedGlobal(const ScopedGlobal&) = delete;
     ScopedGlobal& operator=(const ScopedGlobal&) = delete;
 
-    TGlobal& operator*() { return *objGlobal; }
-    TGlobal* operator->() { return objGlobal; }
+    TGlobal& operator*() { return *m_pGlobal; }
+    TGlobal* operator->() { return m_pGlobal; }
 
     RecordingPresenter& presenter;
     FixedClock& clock;
@@ -34,8 +34,14 @@ public:
     int intPumped = 0;
 
 private:
+    TGlobal* m_pGlobal = nullptr;
+    TGlobal* m_pPrevious = nullptr; // a scope may open inside another
     ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> presenter, std::unique_ptr<FixedClock> clock);
 };
+
+// Options for a global object whose program file is strProgram (the real
+// folders otherwise, through fake ones that send the settings below HOME).
+ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitConfigPaths = false);
 
 // Formats that every test uses unless it fixes its own.
 platform::LocaleFormats TestFormats();

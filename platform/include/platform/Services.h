@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ public:
 };
 
 std::unique_ptr<IUrlOpener> CreateUrlOpener();
+
+// The address the desktop is given for a text: a local path becomes a file
+// address; percent-encoding already in the text is kept.
+QUrl UrlToOpen(const QString& strAddress);
 
 struct DownloadResult {
     bool fOk = false;
