@@ -6,6 +6,8 @@ TFormMain::TFormMain(QWidget* pParent)
     : QMainWindow(pParent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(objGlobal->AppTitle());
-    resize(800, 560);
+    CreateControls();
+    SetCaptions();
 }
+
+TFormMain::~TFormMain() = default;

@@ -16,25 +16,51 @@ namespace platform {
 
 // The window in front, its caption and the program file of its process.
 struct ForegroundWindow {
-    bool fFound = false;      // false: no window is in front
-    QString strCaption;       // empty when it has none
-    QString strProcessPath;   // "[not found]" when the process cannot be identified
+    bool fFound = false;                // false: no window is in front
+    std::optional<QString> caption;     // as the window has it; nothing when it cannot be read
+    std::optional<QString> processPath; // the owner's program file; nothing when it cannot be found
+    bool fIsDesktop = false;            // the desktop itself (window type _NET_WM_WINDOW_TYPE_DESKTOP)
 };
 
+// Asks the window system which window is in front. Never raises: a window
+// that vanishes while it is asked about gives what could be read.
 class IForegroundProbe {
 public:
     virtual ~IForegroundProbe() = default;
     virtual ForegroundWindow Probe() = 0;
 };
 
-// Session changes, in the Windows session codes (1 console connect ... 9 remote control).
+// The probe of this platform's window system; nothing when it cannot be reached.
+std::unique_ptr<IForegroundProbe> CreateForegroundProbe();
+
+// Session changes, in the Windows session codes: 1 console connect,
+// 2 console disconnect, 3 remote connect, 4 remote disconnect, 5 log-on,
+// 6 log-off, 7 lock, 8 unlock, 9 remote control.
+namespace wts {
+inline constexpr int ConsoleConnect = 1;
+inline constexpr int ConsoleDisconnect = 2;
+inline constexpr int RemoteConnect = 3;
+inline constexpr int RemoteDisconnect = 4;
+inline constexpr int SessionLogon = 5;
+inline constexpr int SessionLogoff = 6;
+inline constexpr int SessionLock = 7;
+inline constexpr int SessionUnlock = 8;
+inline constexpr int SessionRemoteControl = 9;
+// The window message that carries them on Windows.
+inline constexpr int SessionChangeMessage = 0x2B1;
+} // namespace wts
+
 class ISessionEventSource {
 public:
     virtual ~ISessionEventSource() = default;
-    // Starts delivering events to fnHandler; false when no source is available.
+    // Starts delivering events to fnHandler on the GUI thread; false when no
+    // source of session events is available (then none arrive).
     virtual bool Start(std::function<void(int intSessionCode)> fnHandler) = 0;
     virtual void Stop() = 0;
 };
+
+// logind on the system bus for this session, else the screensaver on the session bus.
+std::unique_ptr<ISessionEventSource> CreateSessionEventSource();
 
 struct LaunchResult {
     bool fStarted = false;

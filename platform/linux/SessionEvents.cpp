@@ -1,0 +1,10 @@
+#include "platform/Services.h"
+
+namespace platform {
+
+std::unique_ptr<ISessionEventSource> CreateSessionEventSource()
+{
+    return nullptr;
+}
+
+} // namespace platform
