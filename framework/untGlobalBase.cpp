@@ -24,6 +24,8 @@ TServices TServices::Real()
     s.fileDialogs = CreateWidgetFileDialogs();
     s.urlOpener = platform::CreateUrlOpener();
     s.launcher = platform::CreateProcessLauncher();
+    s.foregroundProbe = platform::CreateForegroundProbe();
+    s.sessionEvents = platform::CreateSessionEventSource();
     return s;
 }
 

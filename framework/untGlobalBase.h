@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 class QFont;
@@ -40,6 +41,18 @@ class TVistaFuncs;
 
 using TDynArrStr = QList<QString>;
 using TDynArrInt = QList<qint32>;
+
+// One application-log line prepared for the statistics.
+struct TRecAppData {
+    QString RawData;  // the whole line
+    QString ExeFile;  // field 1, trimmed
+    QString FullPath; // field 2, the separator and field 1
+    QString DateText; // field 4
+    QDate Date;       // the day of field 4
+    qint32 Seconds = 0;
+    bool Checked = false; // takes no (further) part in the statistics
+};
+using TDynArrStrAppData = std::vector<TRecAppData>;
 
 enum TQVMB_Icon { QVMB_ICON_INFO, QVMB_ICON_WARNING, QVMB_ICON_QUESTION, QVMB_ICON_ERROR };
 enum TQVMB_Btns { QVMB_BTN_OK, QVMB_BTN_YESNO, QVMB_BTN_YESNOCANCEL };
@@ -67,6 +80,8 @@ struct TServices {
     std::unique_ptr<IFileDialogs> fileDialogs;
     std::unique_ptr<platform::IUrlOpener> urlOpener;
     std::unique_ptr<platform::IProcessLauncher> launcher;
+    std::unique_ptr<platform::IForegroundProbe> foregroundProbe; // may be empty: no window is ever in front
+    std::unique_ptr<platform::ISessionEventSource> sessionEvents; // may be empty: no session events
     // Lets the toolkit process pending events during long loops.
     std::function<void()> fnPump;
 
@@ -91,6 +106,8 @@ public:
     IFileDialogs& FileDialogs() { return *m_services.fileDialogs; }
     platform::IUrlOpener& UrlOpener() { return *m_services.urlOpener; }
     platform::IProcessLauncher& Launcher() { return *m_services.launcher; }
+    platform::IForegroundProbe* ForegroundProbe() { return m_services.foregroundProbe.get(); }
+    platform::ISessionEventSource* SessionEvents() { return m_services.sessionEvents.get(); }
     // Processes pending window events, at most about every 50 ms.
     void ProcessMessages();
     const TFrameworkTexts& Texts() const { return m_texts; }

@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -36,6 +37,8 @@ int RunHourvane(QApplication& app, TServices services)
         } else {
             TStyleManager::TrySetStyle(TStyleManager::kDarkStyle);
             QApplication::setApplicationName(QStringLiteral("Hourvane"));
+            // The program lives in the notification area: hiding its window does not end it.
+            app.setQuitOnLastWindowClosed(false);
             objGlobal->objAppConfig->InitVarsAfterConstruction();
             // A lock that cannot be made for another reason does not stop the program.
             if (outcome == platform::InstanceLock::Outcome::Failed)
@@ -43,8 +46,9 @@ int RunHourvane(QApplication& app, TServices services)
                                      lock.FailureReason() + QStringLiteral(" [!]"));
 
             frmMain = std::make_unique<TFormMain>();
-            // Until the notification-area icon exists, the window is how the program is reached.
-            frmMain->show();
+            // Without a notification area the window is the only way to reach the program.
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                frmMain->show();
             app.exec();
             lock.Release();
         }

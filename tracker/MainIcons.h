@@ -14,4 +14,6 @@ QPixmap MonitoringOn();
 QPixmap MonitoringOff();
 // The program's own icon.
 QIcon AppIcon();
+// The 16 x 16 close mark of the search bar.
+QPixmap CloseSearch();
 } // namespace mainicons

@@ -1,13 +1,338 @@
 #include "frmMain.h"
 
+#include "MainIcons.h"
+#include "untConfig.h"
+#include "untDBApps.h"
+#include "untLogModel.h"
+
 #include "untGlobal.h"
+#include "untVistaFuncs.h"
+
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+const QString kLogActivated = QStringLiteral("Log activated");
+const QString kLogInactive = QStringLiteral("Log inactive");
+} // namespace
 
 TFormMain::TFormMain(QWidget* pParent)
     : QMainWindow(pParent)
 {
     setObjectName(QStringLiteral("frmMain"));
     CreateControls();
-    SetCaptions();
+    FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // Runs after the global object has gone: nothing here may use it.
+    fExiting = true;
+    if (FRegisteredSessionNotification && HasGlobalBase() && GlobalBase().SessionEvents())
+        GlobalBase().SessionEvents()->Stop();
+    if (m_monitor)
+        m_monitor->Shutdown();
+    m_monitor.reset();
+    objDBApps.reset();
+    if (lvLog)
+        lvLog->setModel(nullptr);
+    DestroyTrayIcon();
+}
+
+void TFormMain::FormCreate()
+{
+    try {
+        // 1: session changes reach the monitoring core, which waits for ticks and loads.
+        if (platform::ISessionEventSource* pSessions = objGlobal->SessionEvents()) {
+            FRegisteredSessionNotification = pSessions->Start([this](int intEvent) {
+                if (m_monitor)
+                    m_monitor->HandleSessionChange(intEvent);
+            });
+        }
+        // 2: the desktop's font for every control.
+        QFont font = this->font();
+        objGlobal->fntSysFont = objGlobal->objVistaFuncs->SetDesktopIconFonts(font);
+        objGlobal->SetFont(this, objGlobal->fntSysFont);
+        // 3
+        objGlobal->objAppConfig->SetDefThemeName();
+        // 4, 6, 7: texts
+        m_logModel = std::make_unique<TLogListModel>();
+        m_logModel->SetColumnTitles(LogColumnTitles());
+        lvLog->setModel(m_logModel.get());
+        const int vetWidths[TLogListModel::kColumns] = {180, 0, 230, 100, 90, 0, 110};
+        lvLog->header()->setMinimumSectionSize(0);
+        lvLog->header()->setStretchLastSection(false);
+        for (int i = 0; i < TLogListModel::kColumns; ++i)
+            lvLog->header()->resizeSection(i, vetWidths[i]);
+        SetCaptions();
+        InitListViewsCols();
+        // 5: the cancel button out of sight.
+        btnCancelOperation->move(2 * width(), btnCancelOperation->y());
+        // 8
+        objGlobal->GetSystemListFileIcons(this, lvLog, true);
+        objGlobal->GetSystemListFileIcons(this, lvStats, true);
+        // 9
+        pgMain->setCurrentWidget(tbshtLog);
+        fSortOrderAsc = true;
+        fExiting = false;
+        crdExitAnswer = 0;
+        gl_fCancelOp = false;
+        pnlSearch->hide();
+        CreateTrayIcon();
+        ConnectCommands();
+        // 10: the application log in the documents folder.
+        strMainFolder = objGlobal->GetUserDocsPath() + platform::kPathSep + objGlobal->AppTitle();
+        objDBApps = std::make_unique<TDBApps>(strMainFolder + platform::kPathSep + QStringLiteral("DBAppReg.dat"),
+                                              m_logModel.get());
+        m_monitor = std::make_unique<TMonitor>(*objDBApps, objGlobal->ForegroundProbe(),
+                                               static_cast<IMonitorView&>(*this));
+        if (!QFileInfo(strMainFolder).isDir())
+            objGlobal->MakeFolder(strMainFolder, false);
+        // 11: settings
+        TConfig& cfg = *objGlobal->objAppConfig;
+        fStartingUp = true;
+        cfg.Load();
+        bool fThemeChanged = false;
+        ApplyConfigOnGUI(true, fThemeChanged);
+        fStartingUp = false;
+        // 13, 14, 15
+        LoadAppsFromDB(3000);
+        TimingControl(true, true);
+        if (cfg.fAutoCheckUpdates)
+            objGlobal->RunUpdater(true);
+    } catch (const std::exception& e) {
+        objGlobal->ReportError(QStringLiteral("creating main window"), ExceptionText(e));
+    }
+}
+
+void TFormMain::ConnectCommands()
+{
+    const auto control = [this] { TimingControl(!m_monitor->IsActive(), true); };
+    for (QAction* pAction : {tbbtnControl, mnuFileControl, pmnuTrayControl})
+        connect(pAction, &QAction::triggered, this, control);
+    for (QAction* pAction : {tbbtnHide, mnuFileHideInTray, pmnuTrayHide})
+        connect(pAction, &QAction::triggered, this, &TFormMain::pmnuTrayHideClick);
+    connect(pmnuTrayRestore, &QAction::triggered, this, &TFormMain::pmnuTrayRestoreClick);
+    for (QAction* pAction : {tbbtnExit, mnuFileExit1, pmnuTrayExit})
+        connect(pAction, &QAction::triggered, this, &TFormMain::mnuFileExit1Click);
+    const QPair<QAction*, qint32> reloads[] = {
+        {mnuViewLast1, 1000}, {mnuViewLast3, 3000}, {mnuViewLast5, 5000}, {mnuViewLast10, 10000}, {mnuViewAll, -1}};
+    for (const auto& reload : reloads)
+        connect(reload.first, &QAction::triggered, this, [this, n = reload.second] { LoadAppsFromDB(n); });
+}
+
+void TFormMain::TimingControl(bool fActivated, bool fByUser)
+{
+    m_monitor->TimingControl(fActivated, fByUser);
+}
+
+void TFormMain::ShowMonitoringState(bool fActive)
+{
+    imgMainCont->setPixmap(fActive ? imgMainOn : imgMainOff);
+    if (!sbMain.isEmpty())
+        sbMain[0]->setText(fActive ? kLogActivated : kLogInactive);
+    const QString strHint = fActive ? QStringLiteral("Stop logging") : QStringLiteral("Start logging");
+    const QIcon icon = ilMain.value(fActive ? 9 : 8);
+    for (QAction* pAction : {tbbtnControl, mnuFileControl, pmnuTrayControl}) {
+        pAction->setText(strHint);
+        pAction->setIcon(icon);
+    }
+    tbbtnControl->setToolTip(strHint);
+    if (m_trayIcon) {
+        m_trayIcon->setIcon(GetTrayIconHandle(fActive ? 5 : 4));
+        // The tip holds at most 127 characters.
+        m_trayIcon->setToolTip((objGlobal->AppTitle() + (fActive ? QStringLiteral(" - control activated")
+                                                                 : QStringLiteral(" - control inactive")))
+                                   .left(127));
+    }
+}
+
+void TFormMain::SelectLastLogItem()
+{
+    objGlobal->SelectLastLVItemFast(lvLog);
+}
+
+void TFormMain::InitListViewsCols()
+{
+    objGlobal->Guarded([] { return QStringLiteral("reinitializing listviews columns"); }, [] {},
+                       [&] {
+                           lvLog->header()->resizeSection(1, 0);
+                           lvLog->header()->resizeSection(5, 0);
+                           lvStats->header()->setMinimumSectionSize(0);
+                           lvStats->header()->resizeSection(1, 0);
+                       });
+}
+
+void TFormMain::ApplyConfigOnGUI(bool fActivateDefaults, bool& fThemeChanged)
+{
+    Q_UNUSED(fActivateDefaults);
+    objGlobal->Guarded(
+        [] { return QStringLiteral("applying configuration options on GUI"); }, [] {},
+        [&] {
+            TConfig& cfg = *objGlobal->objAppConfig;
+            labTitle->setText(objGlobal->AppTitle() +
+                              (cfg.fShowVersion ? u' ' + objGlobal->GetAppVersion(false) : QString()));
+            mnuToolsAlwaysOnTop->setChecked(cfg.fAlwaysOnTop);
+            objGlobal->SetWindowOnTop(this, cfg.fAlwaysOnTop);
+            fThemeChanged = fStartingUp || fUseThemesOld != cfg.fUseThemes;
+            if (!fThemeChanged)
+                return;
+            // The style cycle gives monitoring back in the state the user last chose.
+            const bool fUserChoice = m_monitor->fLastStatuControlByUser;
+            TimingControl(false, true);
+            DestroyTrayIcon();
+            const bool fVisible = isVisible();
+            if (fVisible)
+                hide();
+            cfg.UseCustomTheme(cfg.fUseThemes);
+            InitListViewsCols();
+            setVisible(fVisible);
+            CreateTrayIcon();
+            TimingControl(fUserChoice, true);
+        });
+}
+
+void TFormMain::LoadAppsFromDB(qint32 intNumLastApps)
+{
+    const bool fWasOn = m_monitor->IsActive();
+    EnableCommands(false);
+    TimingControl(false, true);
+    pgMain->setEnabled(false);
+    m_monitor->BeginLoad();
+    objDBApps->LoadDBToLogList(this, intNumLastApps);
+    m_monitor->EndLoad();
+    SelectLastLogItem();
+    UpdateStatusCounts();
+    pgMain->setEnabled(true);
+    TimingControl(fWasOn, true);
+    EnableCommands(true);
+}
+
+void TFormMain::UpdateStatusCounts()
+{
+    if (sbMain.size() < 3 || !objDBApps)
+        return;
+    sbMain[1]->setText(QStringLiteral("Displayed windows: ") + objGlobal->FmtIntNumber(m_logModel->rowCount()));
+    sbMain[2]->setText(QStringLiteral("Total windows in application log: ") +
+                       objGlobal->FmtIntNumber(objDBApps->TotApps()));
+}
+
+void TFormMain::EnableCommands(bool fEnabled)
+{
+    for (QAction* pAction : {mnuFileSaveLog, mnuFileSaveStats, mnuViewLoadApps->menuAction(), mnuViewBackupDB,
+                             mnuViewResetDB, mnuViewDeleteDB, tbbtnSaveLog, tbbtnSaveStats, tbbtnLogBackup})
+        pAction->setEnabled(fEnabled);
+}
+
+void TFormMain::CreateTrayIcon()
+{
+    objGlobal->Guarded([] { return QStringLiteral("creating and initializing sys-tray icon"); }, [] {},
+                       [&] {
+                           if (m_trayIcon)
+                               return;
+                           m_trayIcon = new QSystemTrayIcon(mainicons::AppIcon(), this);
+                           m_trayIcon->setObjectName(QStringLiteral("TrayIcon"));
+                           m_trayIcon->setToolTip(objGlobal->AppTitle());
+                           m_trayIcon->setContextMenu(pmnuTray);
+                           connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+                                   [this](QSystemTrayIcon::ActivationReason reason) {
+                                       if (reason == QSystemTrayIcon::Trigger ||
+                                           reason == QSystemTrayIcon::DoubleClick)
+                                           pmnuTrayRestoreClick();
+                                   });
+                           m_trayIcon->show();
+                       });
+}
+
+void TFormMain::DestroyTrayIcon()
+{
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->hide();
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
+}
+
+QIcon TFormMain::GetTrayIconHandle(int Index)
+{
+    if (Index >= 0 && Index < ilMain.size() && !ilMain[Index].isNull())
+        return ilMain[Index];
+    objGlobal->ReportError(QStringLiteral("getting incon handle of index ") + QString::number(Index),
+                           QStringLiteral("List index out of bounds (%1)").arg(Index));
+    return mainicons::AppIcon();
+}
+
+void TFormMain::pmnuTrayRestoreClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TFormMain::pmnuTrayHideClick()
+{
+    hide();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    if (objDBApps && objDBApps->Loading())
+        return false;
+    if (!fAllowedExit) {
+        hide();
+        return true;
+    }
+    if (!objGlobal->objAppConfig->fConfirmExit)
+        crdExitAnswer = mb::IdYes;
+    if (crdExitAnswer != 0)
+        return crdExitAnswer == mb::IdYes;
+    if (objGlobal->EnMsgBox(QStringLiteral("Are you sure you wish to exit?"),
+                            QStringLiteral("Exit from ") + objGlobal->AppTitle(), mb::YesNoQuestion) == mb::IdNo) {
+        crdExitAnswer = 0;
+        return false;
+    }
+    crdExitAnswer = mb::IdYes;
+    return true;
+}
+
+void TFormMain::closeEvent(QCloseEvent* pEvent)
+{
+    // Closing the frame only hides the window; only the Exit command ends the program.
+    if (!FormCloseQuery() || !fAllowedExit) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->accept();
+    QApplication::quit();
+}
+
+void TFormMain::mnuFileExit1Click()
+{
+    fAllowedExit = true;
+    if (FormCloseQuery()) {
+        // The entry open now is written before the program ends.
+        m_monitor->CloseOpenEntry();
+        objGlobal->LogToFile(QStringLiteral("* Application terminated *"));
+        close();
+    }
+    fAllowedExit = false;
+}
+
+void TFormMain::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWindow::resizeEvent(pEvent);
+    if (lvLog && HasGlobalBase())
+        objGlobal->ResizeLVLastCol(lvLog, 2);
+}

@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include "untMonitor.h"
+#include <QStringList>
+
 #include <memory>
 
 class QAction;
@@ -26,11 +29,35 @@ class TDBApps;
 class TLogListModel;
 class TMonitor;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, private IMonitorView {
     Q_OBJECT
 public:
+    // Creates the window and brings the program up: settings, log list, monitoring.
     explicit TFormMain(QWidget* pParent = nullptr);
+    // Releases what the creation made; uses nothing of the global object.
     ~TFormMain() override;
+
+    // --- behaviour (the names the program gives its handlers) ---
+    void TimingControl(bool fActivated, bool fByUser);
+    void ApplyConfigOnGUI(bool fActivateDefaults, bool& fThemeChanged);
+    void InitListViewsCols();
+    void LoadAppsFromDB(qint32 intNumLastApps);
+    void SelectLastLogItem() override;
+    void CreateTrayIcon();
+    void DestroyTrayIcon();
+    QIcon GetTrayIconHandle(int Index);
+    void pmnuTrayRestoreClick();
+    void pmnuTrayHideClick();
+    // The Exit command: the only way the program ends.
+    void mnuFileExit1Click();
+    void UpdateStatusCounts();
+    void EnableCommands(bool fEnabled);
+
+    TMonitor* Monitor() const { return m_monitor.get(); }
+    TDBApps* DBApps() const { return objDBApps.get(); }
+    TLogListModel* LogModel() const { return m_logModel.get(); }
+    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
+    bool AllowedExit() const { return fAllowedExit; }
 
     // --- controls (the names the program gives them) ---
     QToolBar* tbMain = nullptr;
@@ -87,7 +114,36 @@ public:
     // The images of the tool bar, menus and tray, by index.
     QList<QIcon> ilMain;
 
+    // --- added with the layout ---
+    // The titles of the log list's columns, for the log list's model.
+    static QStringList LogColumnTitles();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
+    void FormCreate();
+    // True when the window may close now; hides it when the close is not the Exit command.
+    bool FormCloseQuery();
+    void ShowMonitoringState(bool fActive) override;
+    void ConnectCommands();
+
+    bool FRegisteredSessionNotification = false;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QString strMainFolder;
+    bool fStartingUp = false;
+    bool fUseThemesOld = false;
+    bool fAllowedExit = false;
+    quint32 crdExitAnswer = 0;
+    bool fExiting = false;
+    bool fSortOrderAsc = true;
+    int intIndexColToSort = 0;
+    bool gl_fCancelOp = false;
+    std::unique_ptr<TLogListModel> m_logModel;
+    std::unique_ptr<TDBApps> objDBApps;
+    std::unique_ptr<TMonitor> m_monitor;
+
     // Builds the controls with their names, places, sizes, shortcuts and images.
     void CreateControls();
     // Menu captions, hints and column titles.

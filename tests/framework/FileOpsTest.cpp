@@ -720,7 +720,9 @@ TEST(FileOpsTemp, GetTempFldEndsInOneSeparator)
     for (const Case& c : cases) {
         auto folders = std::make_unique<testing_support::FakeFolders>();
         folders->strTemp = c.system;
-        ScopedGlobal g(ScopedGlobal::Options{std::move(folders), nullptr, true});
+        ScopedGlobal::Options options;
+        options.folders = std::move(folders);
+        ScopedGlobal g(std::move(options));
         EXPECT_EQ(g->GetTempFld(), c.expected) << c.system;
         EXPECT_TRUE(g.presenter.boxes.isEmpty());
     }

@@ -35,6 +35,8 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.fileDialogs = std::make_unique<ForwardingFileDialogs>(fileDialogs);
     services.urlOpener = std::make_unique<ForwardingUrlOpener>(urlOpener);
     services.launcher = std::make_unique<ForwardingLauncher>(launcher);
+    services.foregroundProbe = std::move(options.probe);
+    services.sessionEvents = std::move(options.sessions);
     // Long loops pump through a counter, not the real event loop.
     services.fnPump = [this] { ++intPumped; };
     m_pPrevious = objGlobal;

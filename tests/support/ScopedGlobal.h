@@ -15,6 +15,8 @@ public:
         std::unique_ptr<platform::ISystemFolders> folders; // the real XDG folders when empty
         std::unique_ptr<platform::IRegistry> registry;     // the real registry shim when empty
         bool fInitConfigPaths = true;                      // compute the settings paths, as start-up does
+        std::unique_ptr<platform::IForegroundProbe> probe;       // none when empty
+        std::unique_ptr<platform::ISessionEventSource> sessions; // none when empty
     };
 
     ScopedGlobal();

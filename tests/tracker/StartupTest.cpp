@@ -13,8 +13,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <functional>
 
 using namespace testing_support;
 
@@ -26,6 +30,31 @@ TServices ServicesRecordingInto(RecordingPresenter& presenter)
     services.presenter = std::make_unique<ForwardingPresenter>(presenter);
     services.formats = TestFormats();
     return services;
+}
+
+// Settings of a user who checks for updates by hand, as a test must.
+void WriteSettingsWithoutUpdateCheck()
+{
+    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/Hourvane");
+    QDir().mkpath(strFolder);
+    QFile file(strFolder + QStringLiteral("/config.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(">General\r\nCheckUpdatesOnStartup = False\r\n<\r\n");
+}
+
+// Runs fn once the program's message loop runs: the start-up itself lets
+// pending events through while it loads, before the loop starts.
+void WhenLoopRuns(std::function<void()> fn)
+{
+    auto* pTimer = new QTimer(QCoreApplication::instance());
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        fn();
+    });
+    pTimer->start(10);
 }
 
 QApplication& App()
@@ -43,7 +72,7 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
 
     RecordingPresenter presenter;
     bool fLoopRan = false;
-    QTimer::singleShot(0, [&] {
+    WhenLoopRuns([&] {
         fLoopRan = true;
         QApplication::quit();
     });
@@ -72,9 +101,10 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
 {
     // Nothing can be created in /proc, not even by root.
     qputenv("XDG_RUNTIME_DIR", "/proc");
+    WriteSettingsWithoutUpdateCheck();
     RecordingPresenter presenter;
     bool fMainShown = false;
-    QTimer::singleShot(0, [&] {
+    WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
         QApplication::quit();
@@ -84,23 +114,32 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
     EXPECT_TRUE(presenter.boxes.isEmpty());
 
     const QByteArray log = ReadBytes(QDir::homePath() + QStringLiteral("/.config/Hourvane/HVN_AppMessage.log"));
-    EXPECT_TRUE(log.contains(" >        [!] Single-instance lock not available, started anyway: "))
+    // The reason is the first line, before the program's own start-up lines.
+    const QByteArray first = log.left(log.indexOf('\n') + 1);
+    EXPECT_TRUE(first.contains(" >        [!] Single-instance lock not available, started anyway: "))
         << log.toStdString();
-    EXPECT_TRUE(log.endsWith(" [!]\r\n"));
-    EXPECT_EQ(log.count('\n'), 1);
+    EXPECT_TRUE(first.endsWith(" [!]\r\n"));
 }
 
 TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
 {
     RecordingPresenter presenter;
-    QTimer::singleShot(0, [&] {
+    bool fClosedOnlyHides = false;
+    WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<TFormMain*>(w))
-                w->close();
+            if (auto* pMain = qobject_cast<TFormMain*>(w)) {
+                // The frame's close hides the window; the Exit command ends the program.
+                pMain->close();
+                fClosedOnlyHides = !pMain->isVisible();
+                pMain->mnuFileExit1Click();
+            }
         }
     });
     EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
-    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_TRUE(fClosedOnlyHides);
+    // The exit question, answered with OK (scripted default), then the end.
+    ASSERT_FALSE(presenter.boxes.isEmpty());
+    EXPECT_EQ(presenter.boxes.last().strText, QStringLiteral("Are you sure you wish to exit?"));
     // The settings folder exists, named after the title.
     EXPECT_TRUE(QFileInfo(QDir::homePath() + QStringLiteral("/.config/Hourvane")).isDir());
     // The lock is free again.

@@ -30,7 +30,7 @@ public:
     virtual ForegroundWindow Probe() = 0;
 };
 
-// The probe of this platform's window system; nothing when it cannot be reached.
+// The probe of this platform's window system; it finds no window while none can be reached.
 std::unique_ptr<IForegroundProbe> CreateForegroundProbe();
 
 // Session changes, in the Windows session codes: 1 console connect,
