@@ -136,6 +136,7 @@ LocaleFormats LocaleFormats::FromSystem()
     if (!loc.pmText().isEmpty())
         f.m_strPm = loc.pmText();
     f.m_intReferenceYear = QDate::currentDate().year();
+    f.m_locale = loc;
     f.DeriveSeparators();
     return f;
 }
@@ -191,6 +192,83 @@ QString LocaleFormats::FormatDateTime(const QDateTime& dt) const
     return strDate + u' ' + FormatTime(t);
 }
 
+std::optional<int> LocaleFormats::MonthFromName(const QString& strName) const
+{
+    const QString& strWord = strName;
+    for (const QLocale& loc : {QLocale::c(), m_locale}) {
+        for (int m = 1; m <= 12; ++m) {
+            for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+                QString strMonth = loc.monthName(m, type);
+                if (strMonth.endsWith(u'.'))
+                    strMonth.chop(1);
+                if (!strMonth.isEmpty() && strMonth.compare(strWord, Qt::CaseInsensitive) == 0)
+                    return m;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> LocaleFormats::ParseDateWithMonthName(const QString& strText, const QString& strOrder) const
+{
+    // Words and numbers in the format's order; whatever stands between them separates.
+    QStringList tokens;
+    for (qsizetype i = 0; i < strText.size();) {
+        const bool fDigits = strText[i].isDigit();
+        if (!fDigits && !strText[i].isLetter()) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < strText.size() && (fDigits ? strText[j].isDigit() : strText[j].isLetter()))
+            ++j;
+        tokens << strText.mid(i, j - i);
+        i = j;
+    }
+    if (tokens.size() < 2 || tokens.size() > 3)
+        return std::nullopt;
+    QString strParts = strOrder;
+    if (tokens.size() == 2)
+        strParts.remove(u'y');
+    int d = 0, m = 0, y = m_intReferenceYear;
+    bool fTwoDigitYear = false;
+    for (int i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        bool fNumber = false;
+        const int n = t.toInt(&fNumber);
+        if (strParts[i] == u'M') {
+            const auto month = fNumber ? std::optional<int>(n) : MonthFromName(t);
+            if (!month)
+                return std::nullopt;
+            m = *month;
+        } else if (!fNumber) {
+            return std::nullopt;
+        } else if (strParts[i] == u'd') {
+            d = n;
+        } else {
+            y = n;
+            fTwoDigitYear = t.size() <= 2;
+        }
+    }
+    return MakeDate(y, m, d, fTwoDigitYear);
+}
+
+std::optional<QDate> LocaleFormats::MakeDate(int y, int m, int d, bool fTwoDigitYear) const
+{
+    if (fTwoDigitYear) {
+        // The hundred years around the reference year.
+        const int intBase = m_intReferenceYear - 50;
+        const int intCentury = intBase - intBase % 100;
+        y += intCentury;
+        if (y < intBase)
+            y += 100;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
 std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
 {
     // Field order from the format: the order in which d, M and y first appear.
@@ -202,6 +280,10 @@ std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
     }
     if (strOrder.size() != 3)
         return std::nullopt;
+    bool fMonthName = false;
+    ForEachRun(m_strShortDate, u'M', [&](qsizetype, qsizetype len) { fMonthName |= len >= 3; });
+    if (fMonthName)
+        return ParseDateWithMonthName(strText, strOrder);
 
     qsizetype pos = 0;
     SkipBlanks(strText, pos);
@@ -242,18 +324,7 @@ std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
         d = strDm[0] == u'd' ? vetNum[0] : vetNum[1];
         m = strDm[0] == u'M' ? vetNum[0] : vetNum[1];
     }
-    if (fTwoDigitYear) {
-        // The hundred years around the reference year.
-        const int intBase = m_intReferenceYear - 50;
-        int intCentury = intBase - intBase % 100;
-        y += intCentury;
-        if (y < intBase)
-            y += 100;
-    }
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    return MakeDate(y, m, d, fTwoDigitYear);
 }
 
 std::optional<QTime> LocaleFormats::ParseTime(const QString& strText) const

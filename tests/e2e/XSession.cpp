@@ -95,6 +95,7 @@ QProcessEnvironment XSession::Environment() const
     env.insert(QStringLiteral("DISPLAY"), m_strDisplay);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("XAUTHORITY"));
+    env.insert(m_extraEnv);
     return env;
 }
 
@@ -144,4 +145,24 @@ void XSession::PressKeys(const QString& strWindow, const QStringList& slKeys) co
 {
     Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), strWindow});
     Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + slKeys);
+}
+
+PrivateSessionBus::PrivateSessionBus()
+{
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    if (!m_daemon.waitForStarted(10000))
+        return;
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!out.contains('\n') && !deadline.hasExpired() && m_daemon.state() == QProcess::Running) {
+        m_daemon.waitForReadyRead(200);
+        out += m_daemon.readAllStandardOutput();
+    }
+    m_strAddress = QString::fromLatin1(out).trimmed();
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    Stop(m_daemon);
 }

@@ -24,6 +24,9 @@ public:
     // The environment for programs in this session (the test's HOME and XDG folders).
     QProcessEnvironment Environment() const;
 
+    // A variable for the programs started from now on.
+    void SetEnvironmentVariable(const QString& strName, const QString& strValue) { m_extraEnv.insert(strName, strValue); }
+
     // Starts a program in the session; the session ends it when it ends.
     QProcess* Start(const QString& strProgram, const QStringList& slArgs = {});
 
@@ -41,11 +44,27 @@ private:
     bool StartServer();
     bool StartWindowManager();
 
+    QProcessEnvironment m_extraEnv;
     QString m_strError;
     QString m_strDisplay;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
+// A private D-Bus session bus for one test.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+    // Empty when the bus did not start.
+    QString Address() const { return m_strAddress; }
+
+private:
+    QProcess m_daemon;
+    QString m_strAddress;
 };
 
 // Waits until the process ends; false on time-out.

@@ -389,3 +389,19 @@ TEST(LocaleFormatsSystem, MachineFormatsAreMended)
 }
 
 } // namespace
+
+TEST(LocaleFormatsMonthNames, ShortDatesWithMonthNamesReadBack)
+{
+    // The C locale's short date writes the month's name.
+    const auto f = LocaleFormats::Fixed(QStringLiteral("d MMM yyyy"), QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(f.FormatDate(QDate(2026, 12, 12)), QStringLiteral("12 Dec 2026"));
+    const QPair<const char*, std::optional<QDate>> cases[] = {
+        {"12 Dec 2026", QDate(2026, 12, 12)},     {" 1 january 2024 ", QDate(2024, 1, 1)},
+        {"7 Mar. 24", QDate(2024, 3, 7)},         {"7 3 2024", QDate(2024, 3, 7)},
+        {"7 Mar", QDate(2026, 3, 7)},             {"31 Feb 2024", std::nullopt},
+        {"7 Mrz 2024", std::nullopt},             {"7 Mar 2024 x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.ParseDate(QString::fromUtf8(c.first)), c.second) << c.first;
+}

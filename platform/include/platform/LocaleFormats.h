@@ -39,7 +39,7 @@ public:
     QString FormatDateTime(const QDateTime& dt) const;
 
     // Lenient readers: blanks around the text are ignored, day and month take one
-    // or two digits, a year of one or two digits falls in the 100 years around
+    // or two digits (or a month name where the format writes one), a year of one or two digits falls in the 100 years around
     // the reference year, and a missing year is the reference year. A time takes
     // hours, optional minutes and seconds, and an optional AM or PM.
     std::optional<QDate> ParseDate(const QString& strText) const;
@@ -55,6 +55,9 @@ public:
 private:
     LocaleFormats() = default;
     void DeriveSeparators();
+    std::optional<int> MonthFromName(const QString& strName) const;
+    std::optional<QDate> ParseDateWithMonthName(const QString& strText, const QString& strOrder) const;
+    std::optional<QDate> MakeDate(int y, int m, int d, bool fTwoDigitYear) const;
 
     QString m_strShortDate;
     QString m_strLongTime;
@@ -65,6 +68,7 @@ private:
     QString m_strAm = QStringLiteral("AM");
     QString m_strPm = QStringLiteral("PM");
     int m_intReferenceYear = 2026;
+    QLocale m_locale = QLocale::c(); // for month names besides the English ones
 };
 
 } // namespace platform
