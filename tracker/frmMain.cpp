@@ -71,6 +71,7 @@ void TFormMain::FormCreate()
         m_logModel = std::make_unique<TLogListModel>();
         m_logModel->SetColumnTitles(LogColumnTitles());
         lvLog->setModel(m_logModel.get());
+        lvLog->installEventFilter(this);
         const int vetWidths[TLogListModel::kColumns] = {180, 0, 230, 100, 90, 0, 110};
         lvLog->header()->setMinimumSectionSize(0);
         lvLog->header()->setStretchLastSection(false);
@@ -333,6 +334,19 @@ void TFormMain::mnuFileExit1Click()
 void TFormMain::resizeEvent(QResizeEvent* pEvent)
 {
     QMainWindow::resizeEvent(pEvent);
+    FormResize();
+}
+
+void TFormMain::FormResize()
+{
     if (lvLog && HasGlobalBase())
         objGlobal->ResizeLVLastCol(lvLog, 2);
+}
+
+bool TFormMain::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The list takes its new size after the window's own resize event.
+    if (pWatched == lvLog && pEvent->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }

@@ -58,6 +58,8 @@ public:
     TLogListModel* LogModel() const { return m_logModel.get(); }
     QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
     bool AllowedExit() const { return fAllowedExit; }
+    // The style setting as it was when the options window opened.
+    bool fUseThemesOld = false;
 
     // --- controls (the names the program gives them) ---
     QToolBar* tbMain = nullptr;
@@ -121,9 +123,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void FormCreate();
+    // Widens the caption column of the log list to fill the list.
+    void FormResize();
     // True when the window may close now; hides it when the close is not the Exit command.
     bool FormCloseQuery();
     void ShowMonitoringState(bool fActive) override;
@@ -133,7 +138,6 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     QString strMainFolder;
     bool fStartingUp = false;
-    bool fUseThemesOld = false;
     bool fAllowedExit = false;
     quint32 crdExitAnswer = 0;
     bool fExiting = false;

@@ -4,6 +4,7 @@
 // tray menu ends the program. The application log then holds exactly the
 // expected lines.
 #include "QtPrinters.h"
+#include "ScopedGlobal.h"
 #include "XSession.h"
 
 #include "untMonitor.h"
@@ -155,6 +156,7 @@ TEST(MainRoadE2e, WindowsLockUnlockAndExit)
     EXPECT_EQ(pHourvane->exitCode(), 0);
     EXPECT_TRUE(ReadText(strMessages).contains(QStringLiteral("* Application terminated *")));
 
+    testing_support::ScopedGlobal g; // for the duration texts
     const platform::LocaleFormats formats = platform::LocaleFormats::FromSystem();
     const QString strToday = formats.FormatDate(QDate::currentDate());
     const QString strFirstFolder = QFileInfo(strFirst).path();

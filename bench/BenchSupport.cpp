@@ -1,0 +1,63 @@
+#include "BenchSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <malloc.h>
+
+namespace benchsupport {
+
+PrivateHome::PrivateHome()
+    : m_dir(QDir::tempPath() + QStringLiteral("/hv-bench-home-XXXXXX"))
+{
+    if (!m_dir.isValid())
+        return;
+    const QByteArray root = m_dir.path().toLocal8Bit();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_DESKTOP_DIR");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+qint64 StatusBytes(const char* pszField)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(pszField) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith(key))
+            continue;
+        bool fOk = false;
+        const qint64 kb = line.mid(key.size()).trimmed().split(' ').value(0).toLongLong(&fOk);
+        return fOk ? kb * 1024 : -1;
+    }
+    return -1;
+}
+
+void PeakMeter::Start()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    // "5" resets the peak (VmHWM) to the present resident size.
+    m_fReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    m_start = StatusBytes("VmRSS");
+}
+
+qint64 PeakMeter::Growth() const
+{
+    const qint64 peak = StatusBytes("VmHWM");
+    if (!m_fReset || m_start < 0 || peak < 0)
+        return -1;
+    return peak - m_start;
+}
+
+} // namespace benchsupport

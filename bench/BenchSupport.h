@@ -1,0 +1,40 @@
+// What every benchmark program needs: a private HOME, the offscreen
+// platform, and the memory figures of this process.
+#pragma once
+
+#include <QTemporaryDir>
+
+namespace benchsupport {
+
+// Points HOME and the XDG folders at a temporary folder and selects the
+// offscreen platform; create it before the application object.
+class PrivateHome {
+public:
+    PrivateHome();
+    bool IsValid() const { return m_dir.isValid(); }
+    QString Path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when missing.
+qint64 StatusBytes(const char* pszField);
+
+// The peak of the resident memory during a stretch of code, above what was
+// resident when it began. Memory freed before is handed back first, so a
+// block reused from an earlier run cannot hide in the starting figure.
+class PeakMeter {
+public:
+    void Start();
+    // Bytes; -1 when the peak cannot be reset or read on this system.
+    qint64 Growth() const;
+
+private:
+    qint64 m_start = -1;
+    bool m_fReset = false;
+};
+
+constexpr double kMB = 1e6;
+
+} // namespace benchsupport

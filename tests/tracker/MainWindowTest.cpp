@@ -1,0 +1,160 @@
+// The main window's behaviour: signs of monitoring, hiding and exit, the
+// style cycle and the reload of the log list.
+#include "ScopedGlobal.h"
+
+#include "frmMain.h"
+#include "untConfig.h"
+#include "untDBApps.h"
+#include "untLogModel.h"
+#include "untMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSystemTrayIcon>
+
+using testing_support::ReadBytes;
+using testing_support::ScopedGlobal;
+
+namespace {
+
+// Settings that keep a test quiet: no update check at start.
+void WriteSettings(const QByteArray& extra = QByteArray())
+{
+    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/Hourvane");
+    QDir().mkpath(strFolder);
+    QFile file(strFolder + QStringLiteral("/config.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(">General\r\nCheckUpdatesOnStartup = False\r\n" + extra + "<\r\n");
+}
+
+QStringList LogEntries(ScopedGlobal& g)
+{
+    QStringList entries;
+    for (const QString& strLine :
+         QString::fromUtf8(ReadBytes(g->objAppConfig->LogFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        entries << strLine.section(QStringLiteral("        >        "), 1);
+    return entries;
+}
+
+} // namespace
+
+TEST(MainWindow, StartsMonitoringWithEverySignOfIt)
+{
+    WriteSettings();
+    ScopedGlobal g;
+    TFormMain frm;
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.Monitor()->IsActive());
+    EXPECT_TRUE(frm.Monitor()->fLastStatuControlByUser);
+    EXPECT_EQ(frm.sbMain[0]->text(), QStringLiteral("Log activated"));
+    for (QAction* pAction : {frm.tbbtnControl, frm.mnuFileControl, frm.pmnuTrayControl})
+        EXPECT_EQ(pAction->text(), QStringLiteral("Stop logging"));
+    ASSERT_TRUE(frm.TrayIcon());
+    EXPECT_EQ(frm.TrayIcon()->toolTip(), QStringLiteral("Hourvane - control activated"));
+    EXPECT_TRUE(frm.labTitle->text().startsWith(QStringLiteral("Hourvane v")));
+    EXPECT_EQ(frm.sbMain[1]->text(), QStringLiteral("Displayed windows: 0"));
+    // The folder of the application log is made at start.
+    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Hourvane")).exists() ||
+                QDir(QDir::homePath() + QStringLiteral("/Desktop/Hourvane")).exists());
+
+    frm.tbbtnControl->trigger();
+    EXPECT_FALSE(frm.Monitor()->IsActive());
+    EXPECT_EQ(frm.sbMain[0]->text(), QStringLiteral("Log inactive"));
+    EXPECT_EQ(frm.pmnuTrayControl->text(), QStringLiteral("Start logging"));
+    EXPECT_EQ(frm.TrayIcon()->toolTip(), QStringLiteral("Hourvane - control inactive"));
+    EXPECT_FALSE(frm.Monitor()->fLastStatuControlByUser);
+}
+
+TEST(MainWindow, CloseHidesAndOnlyExitEnds)
+{
+    WriteSettings();
+    ScopedGlobal g;
+    TFormMain frm;
+    frm.pmnuTrayRestoreClick();
+    EXPECT_TRUE(frm.isVisible());
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.Monitor()->IsActive());
+
+    // Exit asks; No keeps the program, and a later Exit asks again.
+    g.presenter.boxAnswers = {7, 6};
+    frm.mnuFileExit1Click();
+    EXPECT_TRUE(frm.Monitor()->IsActive());
+    frm.mnuFileExit1Click();
+    ASSERT_EQ(g.presenter.boxes.size(), 2);
+    for (const auto& box : g.presenter.boxes) {
+        EXPECT_EQ(box.strText, QStringLiteral("Are you sure you wish to exit?"));
+        EXPECT_EQ(box.strTitle, QStringLiteral("Exit from Hourvane"));
+        EXPECT_EQ(box.crdStyle, 36u);
+    }
+    EXPECT_EQ(LogEntries(g).last(), QStringLiteral("* Application terminated *"));
+}
+
+TEST(MainWindow, ExitWithoutQuestionWhenConfirmationIsOff)
+{
+    WriteSettings();
+    {
+        QFile file(QDir::homePath() + QStringLiteral("/.config/Hourvane/config.dat"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(">Confirmations\r\nConfirmExit = False\r\n<\r\n");
+    }
+    ScopedGlobal g;
+    TFormMain frm;
+    frm.mnuFileExit1Click();
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    EXPECT_EQ(LogEntries(g).last(), QStringLiteral("* Application terminated *"));
+}
+
+TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
+{
+    ScopedGlobal g; // default settings: the update check is on
+    TFormMain frm;
+    ASSERT_EQ(g.presenter.boxes.size(), 1);
+    EXPECT_TRUE(g.presenter.boxes[0].strText.startsWith(QStringLiteral("On-line update module ")));
+    const QStringList entries = LogEntries(g);
+    // The style cycle and the reload switch monitoring off and back to the user's choice, then it starts.
+    EXPECT_EQ(entries.last(), QStringLiteral("Log activated"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("[*] Warning: application log does not exist. [*]")));
+}
+
+TEST(MainWindow, StyleCycleKeepsTheUsersChoiceOfMonitoring)
+{
+    WriteSettings();
+    ScopedGlobal g;
+    TFormMain frm;
+    frm.TimingControl(false, true);
+    // As the options window does: the old value, then the new one.
+    frm.fUseThemesOld = g->objAppConfig->fUseThemes;
+    g->objAppConfig->fUseThemes = !g->objAppConfig->fUseThemes;
+    bool fThemeChanged = false;
+    frm.ApplyConfigOnGUI(false, fThemeChanged);
+    EXPECT_TRUE(fThemeChanged);
+    EXPECT_FALSE(frm.Monitor()->IsActive());
+    ASSERT_TRUE(frm.TrayIcon());
+}
+
+TEST(MainWindow, ReloadShowsTheLastLinesAndCounts)
+{
+    WriteSettings();
+    ScopedGlobal g;
+    TFormMain frm;
+    QByteArray content;
+    for (int i = 0; i < 1500; ++i)
+        content += "p" + QByteArray::number(i) + "\xC2\xA4/bin\xC2\xA4" "c\xC2\xA4" "06/03/2024\xC2\xA4" "10:00:00\xC2\xA4" "1\xC2\xA4" "1 s\r\n";
+    QFile file(frm.DBApps()->DBFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    frm.mnuViewLast1->trigger();
+    EXPECT_EQ(frm.LogModel()->rowCount(), 1000);
+    EXPECT_EQ(frm.sbMain[1]->text(), QStringLiteral("Displayed windows: 1,000"));
+    EXPECT_EQ(frm.sbMain[2]->text(), QStringLiteral("Total windows in application log: 1,500"));
+    EXPECT_TRUE(frm.Monitor()->IsActive());
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("Hourvane"));
+    frm.mnuViewAll->trigger();
+    EXPECT_EQ(frm.LogModel()->rowCount(), 1500);
+}
