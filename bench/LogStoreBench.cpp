@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -240,6 +242,61 @@ void BM_ReadAndSplitBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndSplitBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
+// The floor for any store that keeps the file's bytes: the same read and
+// split, but into fresh 8 MB blocks that stay, so every page is new memory.
+void BM_ReadIntoHeldBlocksBaseline(benchmark::State& state)
+{
+    const auto& log = LogOf(kBigLog);
+    if (log.Path().isEmpty()) {
+        state.SkipWithError("the log could not be written");
+        return;
+    }
+    MemoryFigures figures;
+    figures.fileBytes = log.Stats().bytes;
+    constexpr qint64 kBlock = 8 * 1024 * 1024;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PeakMeter meter;
+        meter.Start();
+        state.ResumeTiming();
+
+        QFile file(log.Path());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            state.SkipWithError("the log could not be opened");
+            return;
+        }
+        auto pBlocks = std::make_unique<std::vector<QByteArray>>();
+        qint64 lines = 0;
+        for (;;) {
+            QByteArray block(kBlock, Qt::Uninitialized);
+            const qint64 n = file.read(block.data(), kBlock);
+            if (n <= 0)
+                break;
+            block.truncate(n);
+            const char* p = block.constData();
+            const char* end = p + n;
+            while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))))) {
+                ++lines;
+                ++p;
+            }
+            pBlocks->push_back(std::move(block));
+        }
+        benchmark::DoNotOptimize(pBlocks->data());
+
+        state.PauseTiming();
+        figures.peak = std::max(figures.peak, meter.Growth());
+        pBlocks.reset();
+        state.ResumeTiming();
+        if (lines != log.Stats().lines) {
+            state.SkipWithError("the split did not find every line");
+            return;
+        }
+    }
+    figures.Report(state);
+    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+}
+BENCHMARK(BM_ReadIntoHeldBlocksBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
 // What a naive store costs: the whole file as one text, split into a list of strings.
 void BM_ReadIntoStringListBaseline(benchmark::State& state)
 {
@@ -303,9 +360,16 @@ void BM_SaveApp(benchmark::State& state)
         variants.push_back(benchgen::TypicalLine(v));
     qint64 bytes = 0;
     size_t next = 0;
+    // Appends come seconds apart; a pause before each shows the cold cost.
+    const auto intPauseMs = unsigned(state.range(0));
     for (auto _ : state) {
         const QString& strLine = variants[next++ % variants.size()];
-        if (!db.SaveApp(strLine)) {
+        if (intPauseMs > 0)
+            QThread::msleep(intPauseMs);
+        const auto start = std::chrono::steady_clock::now();
+        const bool fSaved = db.SaveApp(strLine);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!fSaved) {
             state.SkipWithError("SaveApp failed");
             return;
         }
@@ -315,7 +379,7 @@ void BM_SaveApp(benchmark::State& state)
     state.counters["log_lines_after"] = double(db.TotApps());
     state.counters["line_bytes"] = double(bytes) / double(std::max<qint64>(1, qint64(state.iterations())));
 }
-BENCHMARK(BM_SaveApp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveApp)->Arg(0)->Arg(5)->ArgName("pause_ms")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 

@@ -170,6 +170,20 @@ public:
     int intSelects = 0;
 };
 
+// Hands the real probe's answers on and adds up the time spent in it, so a
+// tick's figure splits into the probe and the rest.
+class TimedProbe final : public platform::IForegroundProbe {
+public:
+    platform::ForegroundWindow Probe() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        platform::ForegroundWindow window = g_pWorld->Probe().Probe();
+        spent += std::chrono::steady_clock::now() - start;
+        return window;
+    }
+    std::chrono::steady_clock::duration spent{};
+};
+
 // The monitoring core over an empty log in a temporary folder.
 struct MonitorSetup {
     QTemporaryDir dir;
@@ -177,7 +191,15 @@ struct MonitorSetup {
     TLogListModel model;
     TDBApps db{strLog, &model};
     NullView view;
-    TMonitor mon{db, &g_pWorld->Probe(), view};
+    TimedProbe probe;
+    TMonitor mon{db, &probe, view};
+
+    // The probe's share of the ticks since the last reset, per tick.
+    void ReportProbe(benchmark::State& state) const
+    {
+        state.counters["probe_us"] = std::chrono::duration<double, std::micro>(probe.spent).count() /
+                                     double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    }
 };
 
 // The baseline: the cheapest request that waits for the server's answer.
@@ -220,12 +242,22 @@ void BM_TickSteady(benchmark::State& state)
         state.SkipWithError("the first tick opened no entry");
         return;
     }
-    for (auto _ : state)
+    // With a pause before each tick, as the timer gives it, caches and the
+    // processor's clock are cold; back to back they are warm.
+    const auto intPauseMs = unsigned(state.range(0));
+    s.probe.spent = {};
+    for (auto _ : state) {
+        if (intPauseMs > 0)
+            QThread::msleep(intPauseMs);
+        const auto start = std::chrono::steady_clock::now();
         s.mon.tmrCheckerTimer();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    s.ReportProbe(state);
     if (s.model.rowCount() != 1 || QFile::exists(s.strLog))
         state.SkipWithError("a steady tick changed the log");
 }
-BENCHMARK(BM_TickSteady)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TickSteady)->Arg(0)->Arg(5)->ArgName("pause_ms")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // A change at every tick: the open entry is finished and appended to the
 // log, and a new one opens. Only the tick is timed, not the switch.
@@ -238,6 +270,7 @@ void BM_TickChanging(benchmark::State& state)
     const auto intSettleMs = unsigned(state.range(0));
     MonitorSetup s;
     s.mon.tmrCheckerTimer();
+    s.probe.spent = {};
     bool fOnA = true;
     for (auto _ : state) {
         fOnA = !fOnA;
@@ -253,6 +286,7 @@ void BM_TickChanging(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    s.ReportProbe(state);
     // Every tick but the first closed an entry.
     if (s.db.TotApps() != qint64(state.iterations()) || s.model.rowCount() != int(state.iterations()) + 1)
         state.SkipWithError("not every tick wrote an entry");

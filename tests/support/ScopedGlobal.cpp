@@ -63,6 +63,15 @@ ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitConfigP
     return options;
 }
 
+QStringList MessageLogEntries()
+{
+    QStringList entries;
+    const QString strLog = QString::fromUtf8(ReadBytes(objGlobal->objAppConfig->LogFile()));
+    for (const QString& strLine : strLog.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        entries << strLine.section(QStringLiteral("        >        "), 1);
+    return entries;
+}
+
 QByteArray ReadBytes(const QString& strFile)
 {
     QFile file(strFile);

@@ -48,6 +48,9 @@ ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitConfigP
 // Formats that every test uses unless it fixes its own.
 platform::LocaleFormats TestFormats();
 
+// The entry texts of the message log of the global object, without their prefixes.
+QStringList MessageLogEntries();
+
 // The text of a file, and its bytes.
 QByteArray ReadBytes(const QString& strFile);
 

@@ -44,14 +44,6 @@ public:
             values << model.data(model.index(r, intColumn)).toString();
         return values;
     }
-    QStringList LogEntries()
-    {
-        QStringList entries;
-        for (const QString& strLine : QString::fromUtf8(ReadBytes(g->objAppConfig->LogFile()))
-                                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            entries << strLine.section(QStringLiteral("        >        "), 1);
-        return entries;
-    }
 
     ScopedGlobal g;
     QTemporaryDir dir;
@@ -158,7 +150,7 @@ TEST(DBApps, BrokenDatesAreShownFixed)
     EXPECT_EQ(f.Column(3),
               (QStringList{"07/03/2024", "05/03/2024", "05/03/2024", "05/03/2024", "06/03/2024", "06/03/2024"}));
     EXPECT_EQ(f.Column(4).at(0), QStringLiteral("12:00:00"));
-    EXPECT_EQ(f.LogEntries(),
+    EXPECT_EQ(testing_support::MessageLogEntries(),
               (QStringList{"[!CORRUPTED!] Fixed corrupted date in application junk --> 07/03/2024",
                            "[!CORRUPTED!] Fixed corrupted date in application  --> 05/03/2024",
                            "[!CORRUPTED!] Fixed corrupted date in application b --> 05/03/2024",
@@ -207,7 +199,7 @@ TEST(DBApps, MissingFileLeavesEverythingAsItWas)
     f.db.AddToLogList(QStringLiteral("x"), QStringLiteral("/a/b"), QDate(2024, 3, 7), QTime(9, 0), false);
     f.db.LoadDBToLogList(nullptr, 3000);
     EXPECT_EQ(f.model.rowCount(), 1);
-    EXPECT_EQ(f.LogEntries(), QStringList{"[*] Warning: application log does not exist. [*]"});
+    EXPECT_EQ(testing_support::MessageLogEntries(), QStringList{"[*] Warning: application log does not exist. [*]"});
 }
 
 TEST(DBApps, MarkerRowsShowTheSessionIcons)

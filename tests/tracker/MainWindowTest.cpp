@@ -31,14 +31,6 @@ void WriteSettings(const QByteArray& extra = QByteArray())
     file.write(">General\r\nCheckUpdatesOnStartup = False\r\n" + extra + "<\r\n");
 }
 
-QStringList LogEntries(ScopedGlobal& g)
-{
-    QStringList entries;
-    for (const QString& strLine :
-         QString::fromUtf8(ReadBytes(g->objAppConfig->LogFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        entries << strLine.section(QStringLiteral("        >        "), 1);
-    return entries;
-}
 
 } // namespace
 
@@ -91,7 +83,7 @@ TEST(MainWindow, CloseHidesAndOnlyExitEnds)
         EXPECT_EQ(box.strTitle, QStringLiteral("Exit from Hourvane"));
         EXPECT_EQ(box.crdStyle, 36u);
     }
-    EXPECT_EQ(LogEntries(g).last(), QStringLiteral("* Application terminated *"));
+    EXPECT_EQ(testing_support::MessageLogEntries().last(), QStringLiteral("* Application terminated *"));
 }
 
 TEST(MainWindow, ExitWithoutQuestionWhenConfirmationIsOff)
@@ -106,7 +98,7 @@ TEST(MainWindow, ExitWithoutQuestionWhenConfirmationIsOff)
     TFormMain frm;
     frm.mnuFileExit1Click();
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
-    EXPECT_EQ(LogEntries(g).last(), QStringLiteral("* Application terminated *"));
+    EXPECT_EQ(testing_support::MessageLogEntries().last(), QStringLiteral("* Application terminated *"));
 }
 
 TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
@@ -115,7 +107,7 @@ TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
     TFormMain frm;
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_TRUE(g.presenter.boxes[0].strText.startsWith(QStringLiteral("On-line update module ")));
-    const QStringList entries = LogEntries(g);
+    const QStringList entries = testing_support::MessageLogEntries();
     // The style cycle and the reload switch monitoring off and back to the user's choice, then it starts.
     EXPECT_EQ(entries.last(), QStringLiteral("Log activated"));
     EXPECT_TRUE(entries.contains(QStringLiteral("[*] Warning: application log does not exist. [*]")));

@@ -74,15 +74,6 @@ public:
             Tick(w);
     }
     QByteArray File() const { return ReadBytes(strLog); }
-    // The entry texts of the message log, without their prefixes.
-    QStringList LogEntries()
-    {
-        QStringList entries;
-        for (const QString& strLine :
-             QString::fromUtf8(ReadBytes(g->objAppConfig->LogFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            entries << strLine.section(QStringLiteral("        >        "), 1);
-        return entries;
-    }
 
     ScopedGlobal g;
     QTemporaryDir dir;
@@ -183,7 +174,7 @@ TEST(Monitor, EntriesReachTheFileWhenTheNextOneOpens)
     EXPECT_EQ(f.model.rowCount(), 6);
     EXPECT_EQ(f.db.TotApps(), 5);
     EXPECT_EQ(f.view.intSelects, 6);
-    EXPECT_EQ(f.LogEntries(), QStringList{QStringLiteral("Log activated")});
+    EXPECT_EQ(testing_support::MessageLogEntries(), QStringList{QStringLiteral("Log activated")});
 }
 
 TEST(Monitor, LockAndUnlockLeaveMarkersAndLoseNoTime)
@@ -203,7 +194,7 @@ TEST(Monitor, LockAndUnlockLeaveMarkersAndLoseNoTime)
     EXPECT_EQ(f.File(), Line("ed", "/opt", "Doc", "09:00:01", "2", "2 s") +
                             Line("", "", kLock, "09:00:03", "0", "0") +
                             Line("", "", kUnlock, "09:10:03", "1", "1 s"));
-    EXPECT_EQ(f.LogEntries(),
+    EXPECT_EQ(testing_support::MessageLogEntries(),
               (QStringList{"Log activated", "Log inactive",
                            "Reason = WTS_SESSION_LOCK >> App message = 689, ID = 7 >> Monitoring = False",
                            "Log inactive",
@@ -247,7 +238,7 @@ TEST(Monitor, ConnectAndDisconnectPauseWithoutMarkers)
     }
     f.mon.HandleSessionChange(42); // unknown: nothing
     EXPECT_EQ(f.File(), Line("ed", "/opt", "Doc", "09:00:01", "1", "1 s"));
-    EXPECT_FALSE(f.LogEntries().join(u'\n').contains(QStringLiteral("Reason =")));
+    EXPECT_FALSE(testing_support::MessageLogEntries().join(u'\n').contains(QStringLiteral("Reason =")));
 }
 
 TEST(Monitor, FailedWriteStopsMonitoringForGood)
