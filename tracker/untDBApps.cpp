@@ -27,12 +27,12 @@ std::optional<QByteArrayView> Utf8Field(QByteArrayView line, int intField)
 {
     qsizetype start = 0;
     for (int i = 1; i < intField; ++i) {
-        const qsizetype at = line.indexOf(kFieldSepUtf8, start);
+        const qsizetype at = logtext::FindFieldSeparator(line, start);
         if (at < 0)
             return std::nullopt;
         start = at + kFieldSepUtf8.size();
     }
-    qsizetype end = line.indexOf(kFieldSepUtf8, start);
+    qsizetype end = logtext::FindFieldSeparator(line, start);
     if (end < 0)
         end = line.size();
     return line.sliced(start, end - start);
@@ -274,7 +274,7 @@ void TDBApps::LoadDBToLogList(QWidget* frmParent, qint32 intMaxItems)
         std::vector<quint32> rows;
         rows.reserve(size_t(size));
         std::vector<QStringList> own;
-        int intShownPercent = -1;
+        qsizetype nextPercentAt = first;
         for (qsizetype i = first; i < count; ++i) {
             const QByteArrayView bytes = pNewLines->Bytes(i);
             const auto dateField = Utf8Field(bytes, 4);
@@ -296,9 +296,10 @@ void TDBApps::LoadDBToLogList(QWidget* frmParent, qint32 intMaxItems)
                 own.push_back(slCells);
                 rows.push_back(TLogListModel::kOwnRow | quint32(own.size() - 1));
             }
-            const int intPercent = objGlobal->GetPercent(size, i - first);
-            if (intPercent != intShownPercent) {
-                intShownPercent = intPercent;
+            // The caption changes only when its percentage does.
+            if (i >= nextPercentAt) {
+                const int intPercent = objGlobal->GetPercent(size, i - first);
+                nextPercentAt = first + ((intPercent + 1) * size + 99) / 100;
                 setCaption(strTitle + QStringLiteral(" - ") + kLoadingCaption + QStringLiteral(" (") +
                            QString::number(intPercent) + QStringLiteral("%)"));
             }

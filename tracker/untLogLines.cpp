@@ -14,18 +14,31 @@ bool IsValidUtf8(QByteArrayView bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Plain ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         if (*p < 0x80) {
             ++p;
+            continue;
+        }
+        // Two-byte sequences ("¤" among them) are the common case.
+        if ((*p & 0xE0) == 0xC0) {
+            if (*p < 0xC2 || end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
             continue;
         }
         int intMore;
         unsigned int min;
         unsigned int cp;
-        if ((*p & 0xE0) == 0xC0) {
-            intMore = 1;
-            min = 0x80;
-            cp = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
+        if ((*p & 0xF0) == 0xE0) {
             intMore = 2;
             min = 0x800;
             cp = *p & 0x0F;
@@ -50,31 +63,51 @@ bool IsValidUtf8(QByteArrayView bytes)
     return true;
 }
 
+qsizetype FindFieldSeparator(QByteArrayView line, qsizetype from)
+{
+    // "¤" is C2 A4 in UTF-8: look for the rarer second byte.
+    const char* p = line.data();
+    qsizetype i = from + 1;
+    while (i < line.size()) {
+        const void* hit = std::memchr(p + i, '\xA4', size_t(line.size() - i));
+        if (!hit)
+            return -1;
+        const qsizetype at = static_cast<const char*>(hit) - p;
+        if (p[at - 1] == '\xC2')
+            return at - 1;
+        i = at + 1;
+    }
+    return -1;
+}
+
 } // namespace logtext
 
 QByteArrayView TLogLines::Bytes(qsizetype i) const
 {
+    constexpr quint64 kOffsetMask = (quint64(1) << 40) - 1;
     const quint64 packed = m_index[size_t(i)];
     const size_t block = size_t(packed >> 40);
-    const qsizetype start = qsizetype(packed & ((quint64(1) << 40) - 1));
-    qsizetype end = m_blocks[block].size();
+    const qsizetype start = qsizetype(packed & kOffsetMask);
+    qsizetype end = m_blocks[block].size;
     if (size_t(i) + 1 < m_index.size() && size_t(m_index[size_t(i) + 1] >> 40) == block)
-        end = qsizetype(m_index[size_t(i) + 1] & ((quint64(1) << 40) - 1));
-    return QByteArrayView(m_blocks[block].constData() + start, end - start);
+        end = qsizetype(m_index[size_t(i) + 1] & kOffsetMask);
+    return QByteArrayView(m_blocks[block].data.get() + start, end - start);
 }
 
 char* TLogLines::Reserve(qsizetype size)
 {
     // A line never spans two blocks; a line longer than a block gets its own.
-    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(qMax(size, kBlock));
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < size) {
+        Block block;
+        block.capacity = qMax(size, kBlock);
+        block.data.reset(new char[size_t(block.capacity)]);
+        m_blocks.push_back(std::move(block));
     }
-    QByteArray& block = m_blocks.back();
-    const qsizetype offset = block.size();
+    Block& block = m_blocks.back();
+    const qsizetype offset = block.size;
     m_index.push_back(Pack(m_blocks.size() - 1, offset));
-    block.resize(offset + size);
-    return block.data() + offset;
+    block.size += size;
+    return block.data.get() + offset;
 }
 
 void TLogLines::AppendUtf8(QByteArrayView bytes)
@@ -98,8 +131,8 @@ void TLogLines::Clear()
 qint64 TLogLines::CapacityBytes() const
 {
     qint64 total = qint64(m_index.capacity() * sizeof(quint64));
-    for (const QByteArray& block : m_blocks)
-        total += block.capacity();
+    for (const Block& block : m_blocks)
+        total += block.capacity;
     return total;
 }
 
@@ -112,27 +145,35 @@ public:
 
     void Feed(QByteArrayView data)
     {
+        const char* p = data.data();
+        const qsizetype n = data.size();
         qsizetype start = 0;
         // The LF of a CR LF that the previous read ended between.
-        if (m_fLastWasCr && !data.isEmpty() && data[0] == '\n')
+        if (m_fLastWasCr && n > 0 && p[0] == '\n')
             start = 1;
         m_fLastWasCr = false;
-        for (qsizetype i = start; i < data.size(); ++i) {
-            const char c = data[i];
-            if (c != '\r' && c != '\n')
-                continue;
-            EndLine(data.sliced(start, i - start));
-            if (c == '\r') {
-                if (i + 1 < data.size()) {
-                    if (data[i + 1] == '\n')
-                        ++i;
-                } else {
-                    m_fLastWasCr = true;
+        while (start < n) {
+            const auto* lf = static_cast<const char*>(std::memchr(p + start, '\n', size_t(n - start)));
+            const qsizetype lfAt = lf ? lf - p : n;
+            // A CR before the LF ends a line too, alone or as the first half of CR LF.
+            const auto* cr = static_cast<const char*>(std::memchr(p + start, '\r', size_t(lfAt - start)));
+            if (cr) {
+                const qsizetype crAt = cr - p;
+                EndLine(data.sliced(start, crAt - start));
+                if (lf && crAt + 1 == lfAt)
+                    start = lfAt + 1;
+                else {
+                    start = crAt + 1;
+                    m_fLastWasCr = start == n;
                 }
+                continue;
             }
-            start = i + 1;
+            if (!lf)
+                break;
+            EndLine(data.sliced(start, lfAt - start));
+            start = lfAt + 1;
         }
-        if (start < data.size())
+        if (start < n)
             m_pending.append(data.sliced(start));
     }
 
@@ -194,13 +235,19 @@ std::optional<TLogLines> TLogLines::Read(QIODevice& device, QString* pError)
         return lines;
     }
 
+    // Lines of a log are about a hundred bytes long.
+    if (device.size() > 0)
+        lines.m_index.reserve(size_t(device.size() / 100));
     LineSplitter splitter(lines);
     splitter.Feed(head.startsWith(platform::kUtf8Bom) ? QByteArrayView(head).sliced(3) : QByteArrayView(head));
-    while (!device.atEnd()) {
-        buffer = device.read(kRead);
-        if (buffer.isEmpty())
+    buffer.resize(kRead);
+    for (;;) {
+        const qint64 got = device.read(buffer.data(), kRead);
+        if (got < 0)
             return fail();
-        splitter.Feed(buffer);
+        if (got == 0)
+            break;
+        splitter.Feed(QByteArrayView(buffer.constData(), got));
     }
     splitter.Finish();
     return lines;

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,11 +37,18 @@ private:
     static quint64 Pack(size_t block, qsizetype offset) { return (quint64(block) << 40) | quint64(offset); }
     char* Reserve(qsizetype size);
 
-    std::vector<QByteArray> m_blocks;
+    struct Block {
+        std::unique_ptr<char[]> data;
+        qsizetype size = 0;
+        qsizetype capacity = 0;
+    };
+    std::vector<Block> m_blocks;
     std::vector<quint64> m_index;
 };
 
 namespace logtext {
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(QByteArrayView bytes);
+// Where the next field separator "¤" of a UTF-8 line starts, at from or after it; -1 when none.
+qsizetype FindFieldSeparator(QByteArrayView line, qsizetype from);
 } // namespace logtext
