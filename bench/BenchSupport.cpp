@@ -1,5 +1,10 @@
 #include "BenchSupport.h"
 
+#include "PrivateHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -12,18 +17,23 @@ PrivateHome::PrivateHome()
 {
     if (!m_dir.isValid())
         return;
-    const QByteArray root = m_dir.path().toLocal8Bit();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-    QDir().mkpath(m_dir.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qunsetenv("XDG_DOCUMENTS_DIR");
-    qunsetenv("XDG_DESKTOP_DIR");
+    testing_support::UsePrivateHome(m_dir.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunBenchProgram(int argc, char** argv, const std::function<int()>& run)
+{
+    PrivateHome home;
+    if (!home.IsValid())
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Hourvane"));
+    const int intResult = run();
+    benchmark::Shutdown();
+    return intResult;
 }
 
 qint64 StatusBytes(const char* pszField)

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace benchsupport {
 
 // Points HOME and the XDG folders at a temporary folder and selects the
@@ -17,6 +19,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The frame of a benchmark program's main: a private HOME, the benchmark
+// library's options, the application object; `run` runs the benchmarks and
+// gives the exit code.
+int RunBenchProgram(int argc, char** argv, const std::function<int()>& run);
 
 // A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when missing.
 qint64 StatusBytes(const char* pszField);

@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +20,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using benchsupport::kMB;
 using benchsupport::PeakMeter;
@@ -54,43 +55,111 @@ struct MemoryFigures {
     }
 };
 
-void BM_LoadLog(benchmark::State& state)
+// Marks the timed part of one read and takes its memory peak.
+class ReadClock {
+public:
+    explicit ReadClock(benchmark::State& state) : m_state(state) {}
+
+    // After the read's own set-up, which stays out of time and peak.
+    void Start()
+    {
+        m_meter.Start();
+        m_state.ResumeTiming();
+        m_fRunning = true;
+    }
+    // Called by the read only to note figures of its own off the clock;
+    // otherwise MeasureReads stops it.
+    void Stop()
+    {
+        if (!m_fRunning)
+            return;
+        m_state.PauseTiming();
+        m_peak = m_meter.Growth();
+        m_fRunning = false;
+    }
+    // The skip follows with the clock running: the library forbids a pause after it.
+    void Fail(const char* pszError) { m_pszError = pszError; }
+
+    qint64 Peak() const { return m_peak; }
+    const char* Error() const { return m_pszError; }
+
+private:
+    benchmark::State& m_state;
+    PeakMeter m_meter;
+    bool m_fRunning = false;
+    qint64 m_peak = 0;
+    const char* m_pszError = nullptr;
+};
+
+// What one read found, and what it holds: the holder stays until the peak is
+// taken and is then freed off the clock.
+template <typename Holder>
+struct ReadResult {
+    qint64 lines = -1;
+    Holder holder{};
+};
+
+// Runs `read` once an iteration, keeps the largest peak and checks every
+// line of the log came through. False when the benchmark was skipped.
+template <typename Read>
+bool MeasureReads(benchmark::State& state, const benchgen::SharedLogFile& log, MemoryFigures& figures,
+                  const char* pszMissed, Read read)
 {
-    const auto& log = LogOf(kBigLog);
     if (log.Path().isEmpty()) {
         state.SkipWithError("the log could not be written");
-        return;
+        return false;
     }
-    const auto intMaxItems = qint32(state.range(0));
-    MemoryFigures figures;
     figures.fileBytes = log.Stats().bytes;
-    qint64 rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // A fresh store each time: a reload would keep the old lines until
-        // the new ones are in, and free them inside the timed part.
-        auto pModel = std::make_unique<TLogListModel>();
-        auto pDb = std::make_unique<TDBApps>(log.Path(), pModel.get());
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
-        pDb->LoadDBToLogList(nullptr, intMaxItems);
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
-        figures.held = pDb->Lines()->CapacityBytes();
-        rows = pModel->rowCount();
-        const qint64 lines = pDb->TotApps();
-        pDb.reset();
-        pModel.reset();
+        ReadClock clock(state);
+        qint64 lines = -1;
+        {
+            auto result = read(clock);
+            if (clock.Error()) {
+                state.SkipWithError(clock.Error());
+                return false;
+            }
+            clock.Stop();
+            figures.peak = std::max(figures.peak, clock.Peak());
+            lines = result.lines;
+        }
         state.ResumeTiming();
         if (lines != log.Stats().lines) {
-            state.SkipWithError("the load did not give every line");
-            return;
+            state.SkipWithError(pszMissed);
+            return false;
         }
     }
     figures.Report(state);
+    return true;
+}
+
+// A store and the list it fills; the store goes first, as it points at the list.
+struct LoadedStore {
+    explicit LoadedStore(const QString& strPath) : db(strPath, &model) {}
+    TLogListModel model;
+    TDBApps db;
+};
+
+void BM_LoadLog(benchmark::State& state)
+{
+    const auto intMaxItems = qint32(state.range(0));
+    const auto& log = LogOf(kBigLog);
+    MemoryFigures figures;
+    qint64 rows = 0;
+    const bool fDone = MeasureReads(state, log, figures, "the load did not give every line", [&](ReadClock& clock) {
+        // A fresh store each time: a reload would keep the old lines until
+        // the new ones are in, and free them inside the timed part.
+        auto pStore = std::make_unique<LoadedStore>(log.Path());
+        clock.Start();
+        pStore->db.LoadDBToLogList(nullptr, intMaxItems);
+        clock.Stop();
+        figures.held = pStore->db.Lines()->CapacityBytes();
+        rows = pStore->model.rowCount();
+        return ReadResult{qint64(pStore->db.TotApps()), std::move(pStore)};
+    });
+    if (!fDone)
+        return;
     state.counters["rows"] = double(rows);
     state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
@@ -101,41 +170,23 @@ BENCHMARK(BM_LoadLog)->Arg(-1)->Arg(3000)->ArgName("max_rows")->Unit(benchmark::
 void BM_ReloadLog(benchmark::State& state)
 {
     const auto& log = LogOf(kBigLog);
-    if (log.Path().isEmpty()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
     MemoryFigures figures;
-    figures.fileBytes = log.Stats().bytes;
     qint64 peakAboveEmpty = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto pModel = std::make_unique<TLogListModel>();
-        auto pDb = std::make_unique<TDBApps>(log.Path(), pModel.get());
+    const bool fDone = MeasureReads(state, log, figures, "the reload did not give every line", [&](ReadClock& clock) {
+        auto pStore = std::make_unique<LoadedStore>(log.Path());
         PeakMeter settle; // hands freed memory back before the empty figure
         settle.Start();
         const qint64 emptyRss = benchsupport::StatusBytes("VmRSS");
-        pDb->LoadDBToLogList(nullptr, 3000);
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
-        pDb->LoadDBToLogList(nullptr, 3000);
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
+        pStore->db.LoadDBToLogList(nullptr, 3000);
+        clock.Start();
+        pStore->db.LoadDBToLogList(nullptr, 3000);
+        clock.Stop();
         peakAboveEmpty = std::max(peakAboveEmpty, benchsupport::StatusBytes("VmHWM") - emptyRss);
-        figures.held = pDb->Lines()->CapacityBytes();
-        const qint64 lines = pDb->TotApps();
-        pDb.reset();
-        pModel.reset();
-        state.ResumeTiming();
-        if (lines != log.Stats().lines) {
-            state.SkipWithError("the reload did not give every line");
-            return;
-        }
-    }
-    figures.Report(state);
+        figures.held = pStore->db.Lines()->CapacityBytes();
+        return ReadResult{qint64(pStore->db.TotApps()), std::move(pStore)};
+    });
+    if (!fDone)
+        return;
     state.counters["peak_above_empty_MB"] = double(peakAboveEmpty) / kMB;
     state.counters["peak_above_empty_per_file"] = double(peakAboveEmpty) / double(figures.fileBytes);
 }
@@ -146,38 +197,23 @@ BENCHMARK(BM_ReloadLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void BM_LogLinesRead(benchmark::State& state)
 {
     const auto& log = LogOf(kBigLog);
-    if (log.Path().isEmpty()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
     MemoryFigures figures;
-    figures.fileBytes = log.Stats().bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
+    const bool fDone = MeasureReads(state, log, figures, "the read did not give every line",
+                                    [&](ReadClock& clock) -> ReadResult<std::optional<TLogLines>> {
+        clock.Start();
         QFile file(log.Path());
         if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the log could not be opened");
-            return;
+            clock.Fail("the log could not be opened");
+            return {};
         }
         auto lines = TLogLines::Read(file);
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
-        const qint64 count = lines ? lines->Count() : -1;
+        clock.Stop();
         figures.held = lines ? lines->CapacityBytes() : -1;
-        lines.reset();
-        state.ResumeTiming();
-        if (count != log.Stats().lines) {
-            state.SkipWithError("the read did not give every line");
-            return;
-        }
-    }
-    figures.Report(state);
-    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+        const qint64 count = lines ? lines->Count() : -1;
+        return {count, std::move(lines)};
+    });
+    if (fDone)
+        state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
 BENCHMARK(BM_LogLinesRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -186,22 +222,14 @@ BENCHMARK(BM_LogLinesRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 void BM_ReadAndSplitBaseline(benchmark::State& state)
 {
     const auto& log = LogOf(kBigLog);
-    if (log.Path().isEmpty()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
     MemoryFigures figures;
-    figures.fileBytes = log.Stats().bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
+    const bool fDone = MeasureReads(state, log, figures, "the split did not find every line",
+                                    [&](ReadClock& clock) -> ReadResult<std::nullptr_t> {
+        clock.Start();
         QFile file(log.Path());
         if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the log could not be opened");
-            return;
+            clock.Fail("the log could not be opened");
+            return {};
         }
         QByteArray buffer(4 * 1024 * 1024, Qt::Uninitialized);
         qint64 lines = 0;
@@ -228,17 +256,10 @@ void BM_ReadAndSplitBaseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(lines);
         benchmark::DoNotOptimize(totalLength);
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
-        state.ResumeTiming();
-        if (lines != log.Stats().lines) {
-            state.SkipWithError("the split did not find every line");
-            return;
-        }
-    }
-    figures.Report(state);
-    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+        return {lines, nullptr};
+    });
+    if (fDone)
+        state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
 BENCHMARK(BM_ReadAndSplitBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -246,24 +267,16 @@ BENCHMARK(BM_ReadAndSplitBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()
 // split, but into fresh 8 MB blocks that stay, so every page is new memory.
 void BM_ReadIntoHeldBlocksBaseline(benchmark::State& state)
 {
-    const auto& log = LogOf(kBigLog);
-    if (log.Path().isEmpty()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
-    MemoryFigures figures;
-    figures.fileBytes = log.Stats().bytes;
     constexpr qint64 kBlock = 8 * 1024 * 1024;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
+    const auto& log = LogOf(kBigLog);
+    MemoryFigures figures;
+    const bool fDone = MeasureReads(state, log, figures, "the split did not find every line",
+                                    [&](ReadClock& clock) -> ReadResult<std::unique_ptr<std::vector<QByteArray>>> {
+        clock.Start();
         QFile file(log.Path());
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            state.SkipWithError("the log could not be opened");
-            return;
+            clock.Fail("the log could not be opened");
+            return {};
         }
         auto pBlocks = std::make_unique<std::vector<QByteArray>>();
         qint64 lines = 0;
@@ -282,18 +295,10 @@ void BM_ReadIntoHeldBlocksBaseline(benchmark::State& state)
             pBlocks->push_back(std::move(block));
         }
         benchmark::DoNotOptimize(pBlocks->data());
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
-        pBlocks.reset();
-        state.ResumeTiming();
-        if (lines != log.Stats().lines) {
-            state.SkipWithError("the split did not find every line");
-            return;
-        }
-    }
-    figures.Report(state);
-    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+        return {lines, std::move(pBlocks)};
+    });
+    if (fDone)
+        state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
 BENCHMARK(BM_ReadIntoHeldBlocksBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -301,39 +306,23 @@ BENCHMARK(BM_ReadIntoHeldBlocksBaseline)->Unit(benchmark::kMillisecond)->UseReal
 void BM_ReadIntoStringListBaseline(benchmark::State& state)
 {
     const auto& log = LogOf(kBigLog);
-    if (log.Path().isEmpty()) {
-        state.SkipWithError("the log could not be written");
-        return;
-    }
     MemoryFigures figures;
-    figures.fileBytes = log.Stats().bytes;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-
+    const bool fDone = MeasureReads(state, log, figures, "the split did not find every line",
+                                    [&](ReadClock& clock) -> ReadResult<std::unique_ptr<QStringList>> {
+        clock.Start();
         QFile file(log.Path());
         if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("the log could not be opened");
-            return;
+            clock.Fail("the log could not be opened");
+            return {};
         }
         auto pLines = std::make_unique<QStringList>(
             QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
         benchmark::DoNotOptimize(pLines->constData());
-
-        state.PauseTiming();
-        figures.peak = std::max(figures.peak, meter.Growth());
         const qint64 lines = pLines->size();
-        pLines.reset();
-        state.ResumeTiming();
-        if (lines != log.Stats().lines) {
-            state.SkipWithError("the split did not find every line");
-            return;
-        }
-    }
-    figures.Report(state);
-    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+        return {lines, std::move(pLines)};
+    });
+    if (fDone)
+        state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
 BENCHMARK(BM_ReadIntoStringListBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -385,17 +374,10 @@ BENCHMARK(BM_SaveApp)->Arg(0)->Arg(5)->ArgName("pause_ms")->Unit(benchmark::kMic
 
 int main(int argc, char** argv)
 {
-    benchsupport::PrivateHome home;
-    if (!home.IsValid())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Hourvane"));
-    // Fixed formats dd/MM/yyyy and HH:mm:ss, as the generator writes them.
-    testing_support::ScopedGlobal global;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchProgram(argc, argv, [] {
+        // Fixed formats dd/MM/yyyy and HH:mm:ss, as the generator writes them.
+        testing_support::ScopedGlobal global;
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    });
 }

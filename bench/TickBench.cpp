@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -297,16 +296,7 @@ BENCHMARK(BM_TickChanging)->Arg(0)->Arg(5)->ArgName("settle_ms")->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchsupport::PrivateHome home;
-    if (!home.IsValid())
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Hourvane"));
-    int intResult = 0;
-    {
+    return benchsupport::RunBenchProgram(argc, argv, [] {
         testing_support::ScopedGlobal global;
         TickWorld world;
         if (!world.Error().isEmpty())
@@ -314,8 +304,6 @@ int main(int argc, char** argv)
         g_pWorld = &world;
         benchmark::RunSpecifiedBenchmarks();
         g_pWorld = nullptr;
-        intResult = world.Error().isEmpty() ? 0 : 1;
-    }
-    benchmark::Shutdown();
-    return intResult;
+        return world.Error().isEmpty() ? 0 : 1;
+    });
 }
