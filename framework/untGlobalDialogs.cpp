@@ -109,16 +109,29 @@ bool TGlobalBase::OpenSaveFileDialog(QWidget* ParentHandle, QString DefExt, QStr
                    });
 }
 
+namespace {
+
+// The open or save dialog as both callers show it; the chosen path, or empty.
+QString ChooseFileName(TGlobalBase& g, bool fOpen, const QString& strTitle, const QString& strFilter,
+                       const QString& strDefExt, const QString& strInitPath, const QString& strFileName)
+{
+    QString strName = strFileName;
+    if (!g.OpenSaveFileDialog(QApplication::activeWindow(), strDefExt, strFilter, InitialFolder(g, strInitPath),
+                              strTitle, strName, fOpen))
+        return QString();
+    return strName;
+}
+
+} // namespace
+
 QString TGlobalBase::OpenFileDialog(QString strTitle, QString strFilter, QString strDefExt, QString strInitPath,
                                     QString strFileName)
 {
     return Guarded([&] { return m_texts.strOpenDialog; }, [] { return QString(); },
                    [&] {
-                       QString strName = strFileName;
-                       if (!OpenSaveFileDialog(QApplication::activeWindow(), strDefExt, strFilter,
-                                               InitialFolder(*this, strInitPath), strTitle, strName, true))
-                           return QString();
-                       return FileExists(strName, true) ? strName : QString();
+                       const QString strName =
+                           ChooseFileName(*this, true, strTitle, strFilter, strDefExt, strInitPath, strFileName);
+                       return !strName.isEmpty() && FileExists(strName, true) ? strName : QString();
                    });
 }
 
@@ -126,13 +139,7 @@ QString TGlobalBase::SaveFileDialog(QString strTitle, QString strFilter, QString
                                     QString strFileName)
 {
     return Guarded([&] { return m_texts.strSaveDialog; }, [] { return QString(); },
-                   [&] {
-                       QString strName = strFileName;
-                       if (!OpenSaveFileDialog(QApplication::activeWindow(), strDefExt, strFilter,
-                                               InitialFolder(*this, strInitPath), strTitle, strName, false))
-                           return QString();
-                       return strName;
-                   });
+                   [&] { return ChooseFileName(*this, false, strTitle, strFilter, strDefExt, strInitPath, strFileName); });
 }
 
 QString TGlobalBase::FormatTextToEMail(QString strText)

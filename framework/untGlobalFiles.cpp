@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -57,9 +58,14 @@ bool WildMatch(QStringView name, QStringView pattern)
     return GlobMatch(name, pattern) || (pattern.endsWith(u".*") && GlobMatch(name, pattern.chopped(2)));
 }
 
+bool ContainsAnyOf(QStringView text, QStringView chars)
+{
+    return std::any_of(chars.begin(), chars.end(), [&](QChar c) { return text.contains(c); });
+}
+
 bool HasWildcards(QStringView text)
 {
-    return text.contains(u'*') || text.contains(u'?');
+    return ContainsAnyOf(text, u"*?");
 }
 
 // Runs fnEntry for the entries of a folder whose names match the pattern, as a
@@ -614,24 +620,14 @@ QString TGlobalBase::GetUniqueFileName(QString strBaseFileName, QString strBaseP
 bool TGlobalBase::IsLegalFileName(QString strName)
 {
     return Guarded([&] { return m_texts.strLegalName; }, [] { return true; },
-                   [&] {
-                       for (const QChar c : QStringView(u"\\/:*?\"<>|"))
-                           if (strName.contains(c))
-                               return false;
-                       return true;
-                   });
+                   [&] { return !ContainsAnyOf(strName, u"\\/:*?\"<>|"); });
 }
 
 bool TGlobalBase::IsLegalFilePath(QString strName)
 {
+    // The folder separator is legal in a path, whatever the platform.
     return Guarded([&] { return m_texts.strLegalPath; }, [] { return true; },
-                   [&] {
-                       // The folder separator is legal in a path, whatever the platform.
-                       for (const QChar c : QStringView(u"*?\"<>|"))
-                           if (strName.contains(c))
-                               return false;
-                       return true;
-                   });
+                   [&] { return !ContainsAnyOf(strName, u"*?\"<>|"); });
 }
 
 bool TGlobalBase::CleanFromNulChars(QString strText, QString& strCleanResult)

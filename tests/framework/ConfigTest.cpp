@@ -11,6 +11,7 @@
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
+using testing_support::WriteBytes;
 
 namespace {
 
@@ -50,12 +51,6 @@ QByteArray DefaultFile(const QByteArray& version, const QByteArray& editor)
            "\r\n";
 }
 
-void Write(const QString& strFile, const QByteArray& bytes)
-{
-    QFile file(strFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct Flags {
     bool fShowVersion, fAlwaysOnTop, fAutoCheckUpdates, fMakeBackupCopy, fCheckDBIntegrity, fUseThemes, fConfirmExit;
@@ -144,7 +139,7 @@ TEST(Config, HandEditedFiles)
     };
     for (const Case& c : cases) {
         ScopedGlobal g;
-        Write(g->objAppConfig->ConfigFile(), c.content);
+        WriteBytes(g->objAppConfig->ConfigFile(), c.content);
         EXPECT_EQ(g->objAppConfig->Load(), c.fLoaded) << c.szName;
         EXPECT_EQ(FlagsOf(*g->objAppConfig), c.flags) << c.szName;
         EXPECT_EQ(g->objAppConfig->strPathNotepad, c.strEditor) << c.szName;
@@ -162,7 +157,7 @@ TEST(Config, BadBooleanEndsTheReading)
     for (const auto& c : cases) {
         ScopedGlobal g;
         const QString strFile = g->objAppConfig->ConfigFile();
-        Write(strFile, ">General\nAlwaysOnTop = False\nShowVersion = " + c.first +
+        WriteBytes(strFile, ">General\nAlwaysOnTop = False\nShowVersion = " + c.first +
                            "\nMakeBackupCopy = False\n<\n>Confirmations\nConfirmExit = False\n<\n");
         EXPECT_FALSE(g->objAppConfig->Load());
         // What was read before the bad value stays; nothing after it is read.
@@ -179,7 +174,7 @@ TEST(Config, NulInTheFile)
 {
     ScopedGlobal g;
     static const char kContent[] = ">General\nShowVersion = False\0junk\nAlwaysOnTop = 0\n<\n";
-    Write(g->objAppConfig->ConfigFile(), QByteArray(kContent, sizeof kContent - 1));
+    WriteBytes(g->objAppConfig->ConfigFile(), QByteArray(kContent, sizeof kContent - 1));
     EXPECT_TRUE(g->objAppConfig->Load());
     EXPECT_EQ(FlagsOf(*g->objAppConfig), (Flags{false, false, true, true, true, true, true}));
 }
@@ -187,7 +182,7 @@ TEST(Config, NulInTheFile)
 TEST(Config, ReadingLetsTheWindowBreatheOutsideSections)
 {
     ScopedGlobal g;
-    Write(g->objAppConfig->ConfigFile(), "a\nb\n>General\nShowVersion = 1\nAlwaysOnTop = 1\n<\nc\n");
+    WriteBytes(g->objAppConfig->ConfigFile(), "a\nb\n>General\nShowVersion = 1\nAlwaysOnTop = 1\n<\nc\n");
     ASSERT_TRUE(g->objAppConfig->Load());
     // a, b, >General and c: four lines read outside a section.
     EXPECT_EQ(g.intPumped, 4);

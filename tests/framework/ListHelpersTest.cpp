@@ -27,6 +27,7 @@
 using testing_support::FakeFolders;
 using testing_support::ProgramFileAt;
 using testing_support::ScopedGlobal;
+using testing_support::WriteBytes;
 
 namespace {
 
@@ -155,26 +156,9 @@ void WritePng(const QString& strFile, const QColor& color, int intSize = 16)
     ASSERT_TRUE(image.save(strFile, "PNG")) << strFile.toStdString();
 }
 
-void WriteBytes(const QString& strFile, const QByteArray& bytes)
-{
-    QFile file(strFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-class ListHelpers : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (fNoBoxes) {
-            EXPECT_TRUE(g.presenter.boxes.isEmpty()) << g.presenter.boxes.value(0).strText.toStdString();
-        }
-    }
 
-    ScopedGlobal g;
-    bool fNoBoxes = true;
-};
-
+using ListHelpers = testing_support::QuietGlobalTest;
 using ListHelpersFind = ListHelpers;
 using ListHelpersRows = ListHelpers;
 using ListHelpersTree = ListHelpers;

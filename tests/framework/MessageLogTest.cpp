@@ -10,6 +10,7 @@
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
+using testing_support::WriteBytes;
 
 namespace {
 
@@ -23,12 +24,6 @@ QByteArray LogBytes()
     return ReadBytes(objGlobal->objAppConfig->LogFile());
 }
 
-void WriteFile(const QString& strFile, const QByteArray& bytes)
-{
-    QFile file(strFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -81,7 +76,7 @@ TEST(MessageLog, NarrowContentIsConvertedWhole)
 {
     ScopedGlobal g;
     // A log written on Windows in its code page: "é" is the byte E9.
-    WriteFile(g->objAppConfig->LogFile(), "old caf\xE9 line\r\n");
+    WriteBytes(g->objAppConfig->LogFile(), "old caf\xE9 line\r\n");
     g->LogToFile(QStringLiteral("\u20ac"));
     EXPECT_EQ(LogBytes(), "\xEF\xBB\xBF" "old caf\xC3\xA9 line\r\n" + Prefix() + "\xE2\x82\xAC\r\n");
     // No temporary file is left beside it.
@@ -91,7 +86,7 @@ TEST(MessageLog, NarrowContentIsConvertedWhole)
 TEST(MessageLog, FileWithMarkTakesUtf8)
 {
     ScopedGlobal g;
-    WriteFile(g->objAppConfig->LogFile(), "\xEF\xBB\xBFx\r\n");
+    WriteBytes(g->objAppConfig->LogFile(), "\xEF\xBB\xBFx\r\n");
     g->LogToFile(QStringLiteral("\u00e8"));
     EXPECT_EQ(LogBytes(), "\xEF\xBB\xBFx\r\n" + Prefix() + "\xC3\xA8\r\n");
 }

@@ -36,19 +36,8 @@ void ExpectOneReport(const ScopedGlobal& g, const QString& strHead)
     EXPECT_EQ(box.crdStyle, 16u);
 }
 
-class TextHelpers : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (fNoBoxes) {
-            EXPECT_TRUE(g.presenter.boxes.isEmpty()) << g.presenter.boxes.value(0).strText.toStdString();
-        }
-    }
 
-    ScopedGlobal g;
-    // Normal input shows no box; the tests of failures turn this off.
-    bool fNoBoxes = true;
-};
+using TextHelpers = testing_support::QuietGlobalTest;
 
 // --- splitting and searching ---
 

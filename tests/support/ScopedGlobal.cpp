@@ -72,6 +72,20 @@ QStringList MessageLogEntries()
     return entries;
 }
 
+void WriteBytes(const QString& strFile, const QByteArray& bytes)
+{
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << strFile.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void QuietGlobalTest::TearDown()
+{
+    if (fNoBoxes) {
+        EXPECT_TRUE(g.presenter.boxes.isEmpty()) << g.presenter.boxes.value(0).strText.toStdString();
+    }
+}
+
 QByteArray ReadBytes(const QString& strFile)
 {
     QFile file(strFile);

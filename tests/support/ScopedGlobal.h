@@ -5,6 +5,8 @@
 
 #include "untGlobal.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace testing_support {
@@ -50,6 +52,17 @@ platform::LocaleFormats TestFormats();
 
 // The entry texts of the message log of the global object, without their prefixes.
 QStringList MessageLogEntries();
+
+// Writes a file whole; the test fails when it cannot be written.
+void WriteBytes(const QString& strFile, const QByteArray& bytes);
+
+// A test whose global object must show no box; tests of failures clear fNoBoxes.
+class QuietGlobalTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    ScopedGlobal g;
+    bool fNoBoxes = true;
+};
 
 // The text of a file, and its bytes.
 QByteArray ReadBytes(const QString& strFile);

@@ -31,12 +31,7 @@ public:
     {
         g.clock.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0, 0));
     }
-    void Write(const QByteArray& bytes)
-    {
-        QFile file(strLog);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void Write(const QByteArray& bytes) { testing_support::WriteBytes(strLog, bytes); }
     QStringList Column(int intColumn) const
     {
         QStringList values;
