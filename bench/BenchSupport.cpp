@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "PrivateHome.h"
+#include "ScopedGlobal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,15 @@ int RunBenchProgram(int argc, char** argv, const std::function<int()>& run)
     const int intResult = run();
     benchmark::Shutdown();
     return intResult;
+}
+
+int RunBenchmarksWithGlobal(int argc, char** argv)
+{
+    return RunBenchProgram(argc, argv, [] {
+        testing_support::ScopedGlobal global;
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    });
 }
 
 qint64 StatusBytes(const char* pszField)

@@ -24,6 +24,9 @@ private:
 // library's options, the application object; `run` runs the benchmarks and
 // gives the exit code.
 int RunBenchProgram(int argc, char** argv, const std::function<int()>& run);
+// The same, running every benchmark under a test global object with the
+// fixed formats dd/MM/yyyy and HH:mm:ss that the log generator writes.
+int RunBenchmarksWithGlobal(int argc, char** argv);
 
 // A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when missing.
 qint64 StatusBytes(const char* pszField);

@@ -374,10 +374,5 @@ BENCHMARK(BM_SaveApp)->Arg(0)->Arg(5)->ArgName("pause_ms")->Unit(benchmark::kMic
 
 int main(int argc, char** argv)
 {
-    return benchsupport::RunBenchProgram(argc, argv, [] {
-        // Fixed formats dd/MM/yyyy and HH:mm:ss, as the generator writes them.
-        testing_support::ScopedGlobal global;
-        benchmark::RunSpecifiedBenchmarks();
-        return 0;
-    });
+    return benchsupport::RunBenchmarksWithGlobal(argc, argv);
 }

@@ -44,7 +44,7 @@ using TDynArrInt = QList<qint32>;
 
 // One application-log line prepared for the statistics.
 struct TRecAppData {
-    QString RawData;  // the whole line
+    QByteArray RawData; // the whole line in UTF-8, borrowed from the lines in memory while they stay
     QString ExeFile;  // field 1, trimmed
     QString FullPath; // field 2, the separator and field 1
     QString DateText; // field 4

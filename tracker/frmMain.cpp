@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,6 +110,9 @@ void TFormMain::FormCreate()
         bool fThemeChanged = false;
         ApplyConfigOnGUI(true, fThemeChanged);
         fStartingUp = false;
+        // 12
+        if (cfg.fMakeBackupCopy)
+            objDBApps->BackupDB(false);
         // 13, 14, 15
         LoadAppsFromDB(3000);
         TimingControl(true, true);
@@ -116,22 +121,6 @@ void TFormMain::FormCreate()
     } catch (const std::exception& e) {
         objGlobal->ReportError(QStringLiteral("creating main window"), ExceptionText(e));
     }
-}
-
-void TFormMain::ConnectCommands()
-{
-    const auto control = [this] { TimingControl(!m_monitor->IsActive(), true); };
-    for (QAction* pAction : {tbbtnControl, mnuFileControl, pmnuTrayControl})
-        connect(pAction, &QAction::triggered, this, control);
-    for (QAction* pAction : {tbbtnHide, mnuFileHideInTray, pmnuTrayHide})
-        connect(pAction, &QAction::triggered, this, &TFormMain::pmnuTrayHideClick);
-    connect(pmnuTrayRestore, &QAction::triggered, this, &TFormMain::pmnuTrayRestoreClick);
-    for (QAction* pAction : {tbbtnExit, mnuFileExit1, pmnuTrayExit})
-        connect(pAction, &QAction::triggered, this, &TFormMain::mnuFileExit1Click);
-    const QPair<QAction*, qint32> reloads[] = {
-        {mnuViewLast1, 1000}, {mnuViewLast3, 3000}, {mnuViewLast5, 5000}, {mnuViewLast10, 10000}, {mnuViewAll, -1}};
-    for (const auto& reload : reloads)
-        connect(reload.first, &QAction::triggered, this, [this, n = reload.second] { LoadAppsFromDB(n); });
 }
 
 void TFormMain::TimingControl(bool fActivated, bool fByUser)
@@ -212,6 +201,8 @@ void TFormMain::LoadAppsFromDB(qint32 intNumLastApps)
     TimingControl(false, true);
     pgMain->setEnabled(false);
     m_monitor->BeginLoad();
+    if (objGlobal->objAppConfig->fCheckDBIntegrity)
+        objDBApps->ChkAndFixDB();
     objDBApps->LoadDBToLogList(this, intNumLastApps);
     m_monitor->EndLoad();
     SelectLastLogItem();
@@ -228,13 +219,6 @@ void TFormMain::UpdateStatusCounts()
     sbMain[1]->setText(QStringLiteral("Displayed windows: ") + objGlobal->FmtIntNumber(m_logModel->rowCount()));
     sbMain[2]->setText(QStringLiteral("Total windows in application log: ") +
                        objGlobal->FmtIntNumber(objDBApps->TotApps()));
-}
-
-void TFormMain::EnableCommands(bool fEnabled)
-{
-    for (QAction* pAction : {mnuFileSaveLog, mnuFileSaveStats, mnuViewLoadApps->menuAction(), mnuViewBackupDB,
-                             mnuViewResetDB, mnuViewDeleteDB, tbbtnSaveLog, tbbtnSaveStats, tbbtnLogBackup})
-        pAction->setEnabled(fEnabled);
 }
 
 void TFormMain::CreateTrayIcon()
@@ -337,6 +321,14 @@ void TFormMain::resizeEvent(QResizeEvent* pEvent)
     FormResize();
 }
 
+void TFormMain::showEvent(QShowEvent* pEvent)
+{
+    QMainWindow::showEvent(pEvent);
+    // A list filled while the window was hidden could not scroll to its newest row.
+    if (lvLog && lvLog->currentIndex().isValid())
+        lvLog->scrollTo(lvLog->currentIndex());
+}
+
 void TFormMain::FormResize()
 {
     if (lvLog && HasGlobalBase())
@@ -348,5 +340,16 @@ bool TFormMain::eventFilter(QObject* pWatched, QEvent* pEvent)
     // The list takes its new size after the window's own resize event.
     if (pWatched == lvLog && pEvent->type() == QEvent::Resize)
         FormResize();
+    if (pWatched == lvLog && pEvent->type() == QEvent::KeyPress)
+        lvLogKeyDown(static_cast<QKeyEvent*>(pEvent));
+    if (pWatched == imgCloseSearch) {
+        if (pEvent->type() == QEvent::MouseButtonPress) {
+            objGlobal->ImageMouseDown(imgCloseSearch);
+        } else if (pEvent->type() == QEvent::MouseButtonRelease) {
+            objGlobal->ImageMouseUp(imgCloseSearch);
+            if (imgCloseSearch->rect().contains(static_cast<QMouseEvent*>(pEvent)->position().toPoint()))
+                ShowSearchBar(false);
+        }
+    }
     return QMainWindow::eventFilter(pWatched, pEvent);
 }

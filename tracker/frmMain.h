@@ -8,11 +8,14 @@
 #include <QPixmap>
 
 #include "untMonitor.h"
+#include "untStatistics.h"
 #include <QStringList>
 
 #include <memory>
 
 class QAction;
+class QKeyEvent;
+class QShortcut;
 class QChartView;
 class QLabel;
 class QLineEdit;
@@ -52,6 +55,34 @@ public:
     void mnuFileExit1Click();
     void UpdateStatusCounts();
     void EnableCommands(bool fEnabled);
+
+    // Commands, list events and the search bar (frmMainCommands.cpp).
+    void mnuFileControlClick();
+    void mnuViewShowDBClick();
+    void mnuViewStartTodayClick();
+    void mnuViewStartYesterdayClick();
+    void mnuViewBackupDBClick();
+    void mnuViewResetDBClick();
+    void mnuViewDeleteDBClick();
+    void mnuViewFindClick();
+    void mnuToolsAlwaysOnTopClick();
+    void mnuToolsCheckUpdatesClick();
+    void btnCancelOperationClick();
+    // The user's page change; a page shown by the program does not run it.
+    void pgMainChange();
+    void ShowSearchBar(bool Value);
+    bool FindInCurrentList();
+    void lvStatsColumnClick(int intColumn);
+    // Shows a page without the user's page-change work.
+    void ShowPage(QWidget* pPage);
+
+    // Statistics and charts (frmMainStats.cpp).
+    void ComputeStatistics();
+    void DrawChart(QChartView* chart);
+
+    // Export and row removal (frmMainCommands.cpp).
+    void SaveListToFile(QTreeView* lvList, QString strFileName);
+    void RemoveSelectedItems(QTreeView* lvList, bool fConfirm);
 
     TMonitor* Monitor() const { return m_monitor.get(); }
     TDBApps* DBApps() const { return objDBApps.get(); }
@@ -123,6 +154,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
@@ -133,6 +165,10 @@ private:
     bool FormCloseQuery();
     void ShowMonitoringState(bool fActive) override;
     void ConnectCommands();
+    void ConnectListEvents();
+    // The period of the checked filter button.
+    stats::TPeriod CheckedPeriod() const;
+    void lvLogKeyDown(QKeyEvent* pEvent);
 
     bool FRegisteredSessionNotification = false;
     QSystemTrayIcon* m_trayIcon = nullptr;
@@ -144,6 +180,9 @@ private:
     bool fSortOrderAsc = true;
     int intIndexColToSort = 0;
     bool gl_fCancelOp = false;
+    bool fPageByCode = false;
+    // Esc clicks the cancel button while statistics run.
+    QShortcut* scCancelOperation = nullptr;
     std::unique_ptr<TLogListModel> m_logModel;
     std::unique_ptr<TDBApps> objDBApps;
     std::unique_ptr<TMonitor> m_monitor;

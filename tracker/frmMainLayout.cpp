@@ -55,6 +55,14 @@ public:
     }
 };
 
+// A little smaller than the window's, so ten entries fit beside a chart.
+QFont LegendFont(const QWidget* pView)
+{
+    QFont font = pView->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    return font;
+}
+
 // Keeps views looking right when the style cycle swaps the palette: the
 // lists show their selection without focus, the charts follow light or dark.
 class TPaletteFollower : public QObject {
@@ -82,7 +90,7 @@ public:
                 pChart->setTheme(theme);
                 // The theme brings its own fonts and backdrop; the window's stay.
                 pChart->setBackgroundVisible(false);
-                pChart->legend()->setFont(pView->font());
+                pChart->legend()->setFont(LegendFont(pView));
                 pChart->legend()->setLabelColor(pView->palette().color(QPalette::WindowText));
             }
         }
@@ -135,6 +143,7 @@ QChartView* MakeChartView(QWidget* pParent, const char* szName, TPaletteFollower
     pChart->setMargins(QMargins(4, 4, 4, 4));
     pChart->legend()->setAlignment(Qt::AlignRight);
     auto* pView = Named(new QChartView(pChart, pParent), szName);
+    pChart->legend()->setFont(LegendFont(pView));
     pView->setRenderHint(QPainter::Antialiasing);
     pView->setRubberBand(QChartView::NoRubberBand);
     pView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -328,6 +337,8 @@ void TFormMain::CreateControls()
     auto* pLogLayout = new QVBoxLayout(tbshtLog);
     pLogLayout->setContentsMargins(6, 6, 6, 6);
     lvLog = MakeListView(tbshtLog, "lvLog", pFollower);
+    // Several rows can be selected and removed with Del.
+    lvLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
     pLogLayout->addWidget(lvLog);
     pgMain->addTab(tbshtLog, QString());
 

@@ -14,6 +14,10 @@
 #include <QStringEncoder>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 const QString kStringListMissing =
@@ -73,9 +77,20 @@ TDBApps::~TDBApps() = default;
 
 QString TDBApps::MakeStringFromLVItem(const QModelIndex& liItem, const QString& strSepChar) const
 {
-    if (!lvDBLog || !liItem.isValid() || liItem.model() != lvDBLog)
+    if (!liItem.isValid())
         return QString();
-    QStringList slCells = lvDBLog->RowCells(liItem.row());
+    QStringList slCells;
+    if (const auto* pLog = qobject_cast<const TLogListModel*>(liItem.model())) {
+        // The log list's own cells, without a detour through the view roles.
+        slCells = pLog->RowCells(liItem.row());
+    } else {
+        // Any other list (the statistics): the shown text of every column, hidden ones included.
+        const QAbstractItemModel* pModel = liItem.model();
+        const int intColumns = pModel->columnCount(liItem.parent());
+        slCells.reserve(intColumns);
+        for (int intCol = 0; intCol < intColumns; ++intCol)
+            slCells.append(pModel->index(liItem.row(), intCol, liItem.parent()).data(Qt::DisplayRole).toString());
+    }
     // No field may split or shift the line.
     for (QString& strCell : slCells) {
         strCell.remove(kFieldSep);
@@ -315,30 +330,111 @@ void TDBApps::LoadDBToLogList(QWidget* frmParent, qint32 intMaxItems)
     setCaption(strTitle);
 }
 
-TRecAppData TDBApps::MakeRecord(const QString& strLine)
-{
-    TRecAppData rec;
-    rec.RawData = strLine;
-    TDynArrStr tokens;
-    rec.ExeFile = objGlobal->SplitLine(strLine, 0, tokens, kFieldSep, true);
-    if (tokens.size() >= 7) {
-        rec.FullPath = GetAppDataToken(tokens, false, true, false, false, false, false, false) + platform::kPathSep +
-                       rec.ExeFile;
-        rec.DateText = GetAppDataToken(tokens, false, false, false, true, false, false, false);
-        bool fNumber = false;
-        rec.Seconds = txt::Trim(GetAppDataToken(tokens, false, false, false, false, false, true, false)).toInt(&fNumber);
-        // A seconds field that is no number takes no part, instead of failing the whole period.
-        if (!fNumber) {
-            rec.Seconds = 0;
+// The records of the statistics, made straight from the lines' UTF-8 bytes.
+// The texts that repeat from line to line (program, folder, date) are made
+// once and shared, and each date text is parsed and tested once.
+class TDBApps::TRecordMaker {
+public:
+    TRecordMaker(TDBApps& db, const bool (&vetFlags)[6]) : m_db(db)
+    {
+        std::copy(std::begin(vetFlags), std::end(vetFlags), m_vetFlags);
+    }
+
+    // The record of a line and whether the period accepts it.
+    TRecAppData Make(QByteArrayView line, bool& fAccepted)
+    {
+        TRecAppData rec;
+        rec.RawData = QByteArray::fromRawData(line.data(), line.size());
+        qsizetype vetStart[8];
+        int intFields = 1;
+        vetStart[0] = 0;
+        for (qsizetype at = 0; intFields < 7;) {
+            at = logtext::FindFieldSeparator(line, at);
+            if (at < 0)
+                break;
+            at += kFieldSepUtf8.size();
+            vetStart[intFields++] = at;
+        }
+        const auto field = [&](int i) {
+            const qsizetype end = i + 1 < intFields ? vetStart[i + 1] - kFieldSepUtf8.size()
+                                                    : logtext::FindFieldSeparator(line, vetStart[i]);
+            return line.sliced(vetStart[i], (end < 0 ? line.size() : end) - vetStart[i]);
+        };
+        rec.ExeFile = Shared(m_exe, field(0), [](QByteArrayView bytes) { return txt::Trim(QString::fromUtf8(bytes)); });
+        const TDateEntry* pDate = nullptr;
+        if (intFields >= 7) {
+            // Field 1 and 2 lie side by side: one key for the full path.
+            rec.FullPath = Shared(m_paths, line.first(vetStart[2]), [&](QByteArrayView) {
+                return QString::fromUtf8(field(1)) + platform::kPathSep + rec.ExeFile;
+            });
+            pDate = &DateOf(field(3));
+            const std::optional<qint32> secs = logtext::ParseSeconds(field(5));
+            rec.Seconds = secs.value_or(0);
+            // Seconds that are no count of seconds take no part, instead of failing the whole period.
+            rec.Checked = !secs;
+        } else {
+            pDate = &DateOf({});
             rec.Checked = true;
         }
-    } else {
-        rec.Checked = true;
+        if (rec.ExeFile.isEmpty() || rec.ExeFile == QLatin1String("[not found]"))
+            rec.Checked = true;
+        rec.DateText = pDate->strText;
+        rec.Date = pDate->date;
+        rec.Checked |= pDate->fChecked;
+        fAccepted = pDate->fAccepted;
+        return rec;
     }
-    if (rec.ExeFile.isEmpty() || rec.ExeFile == QLatin1String("[not found]"))
-        rec.Checked = true;
-    return rec;
-}
+
+private:
+    struct TDateEntry {
+        QString strText;
+        QDate date;
+        bool fAccepted = false;
+        bool fChecked = false;
+    };
+
+    // Caches keyed by a field's bytes; a view finds its entry without a copy.
+    struct TBytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+    template <typename T> using TBytesMap = std::unordered_map<std::string, T, TBytesHash, std::equal_to<>>;
+
+    static std::string_view View(QByteArrayView bytes) { return {bytes.data(), size_t(bytes.size())}; }
+
+    template <typename T, typename MakeFn> static const T& Shared(TBytesMap<T>& cache, QByteArrayView bytes, MakeFn make)
+    {
+        auto it = cache.find(View(bytes));
+        if (it == cache.end())
+            it = cache.emplace(std::string(View(bytes)), make(bytes)).first;
+        return it->second;
+    }
+
+    const TDateEntry& DateOf(QByteArrayView bytes)
+    {
+        // Lines of one day follow each other: most dates are the line before's.
+        if (m_pLastDate && View(bytes) == m_strLastDate)
+            return *m_pLastDate;
+        m_pLastDate = &Shared(m_dates, bytes, [&](QByteArrayView) {
+            TDateEntry entry;
+            entry.strText = QString::fromUtf8(bytes);
+            entry.fAccepted = m_db.ChkDateFilter(entry.strText, m_vetFlags[0], m_vetFlags[1], m_vetFlags[2],
+                                                 m_vetFlags[3], m_vetFlags[4], m_vetFlags[5], entry.date,
+                                                 entry.fChecked);
+            return entry;
+        });
+        m_strLastDate.assign(View(bytes));
+        return *m_pLastDate;
+    }
+
+    TDBApps& m_db;
+    bool m_vetFlags[6] = {};
+    TBytesMap<QString> m_exe;
+    TBytesMap<QString> m_paths;
+    TBytesMap<TDateEntry> m_dates;
+    const TDateEntry* m_pLastDate = nullptr;
+    std::string m_strLastDate;
+};
 
 qint32 TDBApps::LoadArrFromDB(TDynArrStrAppData& dynApps, bool fToday, bool fYesterday, bool fWeek, bool fMonth,
                               bool fYear, bool fAll)
@@ -351,12 +447,13 @@ qint32 TDBApps::LoadArrFromDB(TDynArrStrAppData& dynApps, bool fToday, bool fYes
     }
     try {
         const qsizetype count = slDBApps->Count();
+        bool fAccepted = false;
         if (!fAll && (fToday || fYesterday || fWeek || fMonth || fYear)) {
+            TRecordMaker maker(*this, {fToday, fYesterday, fWeek, fMonth, fYear, fAll});
             bool fPeriodBegan = false;
             for (qsizetype i = count - 1; i >= 0; --i) {
-                TRecAppData rec = MakeRecord(slDBApps->Line(i));
-                if (ChkDateFilter(rec.DateText, fToday, fYesterday, fWeek, fMonth, fYear, fAll, rec.Date,
-                                  rec.Checked)) {
+                TRecAppData rec = maker.Make(slDBApps->Bytes(i), fAccepted);
+                if (fAccepted) {
                     // Only a line whose date parsed can begin the period.
                     fPeriodBegan |= rec.Date.isValid();
                     dynApps.push_back(std::move(rec));
@@ -367,17 +464,17 @@ qint32 TDBApps::LoadArrFromDB(TDynArrStrAppData& dynApps, bool fToday, bool fYes
                     objGlobal->ProcessMessages();
             }
         } else {
+            TRecordMaker maker(*this, {false, false, false, false, false, true});
             dynApps.resize(size_t(count));
             for (qsizetype i = 0; i < count; ++i) {
-                TRecAppData& rec = dynApps[size_t(i)];
-                rec = MakeRecord(slDBApps->Line(i));
-                ChkDateFilter(rec.DateText, false, false, false, false, false, true, rec.Date, rec.Checked);
+                dynApps[size_t(i)] = maker.Make(slDBApps->Bytes(i), fAccepted);
                 if (i % 100 == 0)
                     objGlobal->ProcessMessages();
             }
         }
         return qint32(dynApps.size()) - 1;
     } catch (const std::exception& e) {
+        dynApps.clear();
         objGlobal->ReportError(QStringLiteral("loading application log into memory data structure"), ExceptionText(e));
         return -1;
     }

@@ -24,7 +24,7 @@ public:
     TDBApps(QString fnFileName, TLogListModel* lvAppDBLog);
     ~TDBApps();
 
-    // The row's caption and sub-items as one line, fields joined by strSepChar.
+    // A row of any list as one line: its caption and sub-items joined by strSepChar.
     QString MakeStringFromLVItem(const QModelIndex& liItem, const QString& strSepChar) const;
     bool SaveApp(QString strAppData);
     qint32 GetLogAppIcon(QString strAppCaption, QString strAppFile, bool fFilterByCaption, bool fFilterByFile);
@@ -39,6 +39,12 @@ public:
     qint32 LoadArrFromDB(TDynArrStrAppData& dynApps, bool fToday, bool fYesterday, bool fWeek, bool fMonth,
                          bool fYear, bool fAll);
 
+    // Backup, reset, deletion and repair of the whole file (untDBAppsMaint.cpp).
+    bool BackupDB(bool fConfirm);
+    bool DeleteDB(bool fConfirm);
+    bool ResetDB(bool fConfirm);
+    void ChkAndFixDB();
+
     qint32 TotApps() const;
     QString DBFileName() const { return fnDBFile; }
     bool Loading() const { return fLoading; }
@@ -47,8 +53,7 @@ public:
     const TLogLines* Lines() const { return slDBApps.get(); }
 
 private:
-    // The record of one line for the statistics; the date is set by the caller's test.
-    TRecAppData MakeRecord(const QString& strLine);
+    class TRecordMaker;
 
     std::unique_ptr<TLogLines> slDBApps;
     TLogListModel* lvDBLog;

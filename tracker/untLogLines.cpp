@@ -1,5 +1,7 @@
 #include "untLogLines.h"
 
+#include <charconv>
+
 #include "platform/TextEncoding.h"
 
 #include <QIODevice>
@@ -8,6 +10,21 @@
 #include <cstring>
 
 namespace logtext {
+
+std::optional<qint32> ParseSeconds(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && quint8(bytes.front()) <= 0x20)
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && quint8(bytes.back()) <= 0x20)
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        return 0;
+    qint32 intSecs = 0;
+    const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), intSecs);
+    if (error != std::errc() || end != bytes.data() + bytes.size() || intSecs < 0)
+        return std::nullopt;
+    return intSecs;
+}
 
 bool IsValidUtf8(QByteArrayView bytes)
 {

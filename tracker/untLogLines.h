@@ -49,6 +49,9 @@ private:
 namespace logtext {
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(QByteArrayView bytes);
+// A seconds field as the statistics read it: a whole number after trimming
+// (blank is 0); nothing for other text, a negative number or one beyond 32 bits.
+std::optional<qint32> ParseSeconds(QByteArrayView bytes);
 // Where the next field separator "¤" of a UTF-8 line starts, at from or after it; -1 when none.
 qsizetype FindFieldSeparator(QByteArrayView line, qsizetype from);
 } // namespace logtext

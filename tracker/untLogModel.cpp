@@ -140,3 +140,14 @@ void TLogListModel::Clear()
 {
     ReplaceAll(m_pLines, {}, {});
 }
+
+int TLogListModel::DayBlockStart(int intEnd, const QString& strDate) const
+{
+    int intStart = -1;
+    for (int r = qMin(intEnd, rowCount()) - 1; r >= 0; --r) {
+        if (RowCells(r).value(kDateColumn) != strDate)
+            break;
+        intStart = r;
+    }
+    return intStart;
+}

@@ -43,6 +43,10 @@ public:
 
     // The cells of a log line: field 1 trimmed, then the other fields as they are.
     static QStringList SplitLogLine(const QString& strLine);
+    static constexpr int kDateColumn = 3;
+    // The first row of the block of rows dated strDate (exact text) that ends
+    // just before row intEnd; -1 when the row before intEnd is not of that date.
+    int DayBlockStart(int intEnd, const QString& strDate) const;
 
 private:
     QIcon IconOf(const QStringList& slCells) const;

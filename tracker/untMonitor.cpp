@@ -31,14 +31,14 @@ TMonitor::TMonitor(TDBApps& objDBApps, platform::IForegroundProbe* pProbe, IMoni
 
 TMonitor::~TMonitor() = default;
 
-QString TMonitor::SecsToDurationText(qint32 intSecs)
+QString TMonitor::SecsToDurationText(qint64 intSecs)
 {
     QString strText;
     return objGlobal->Guarded([] { return QStringLiteral("converting seconds"); }, [&] { return strText; },
                               [&] {
                                   if (intSecs <= 59)
                                       return strText = QString::number(intSecs) + QStringLiteral(" s");
-                                  const qint32 intMins = intSecs / 60;
+                                  const qint64 intMins = intSecs / 60;
                                   if (intMins <= 59)
                                       return strText = QString::number(intMins) + QStringLiteral(" m ") +
                                                        QString::number(intSecs % 60) + QStringLiteral(" s");

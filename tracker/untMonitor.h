@@ -44,7 +44,7 @@ public:
     // Stops the timer without writing anything (the window is going away).
     void Shutdown();
 
-    static QString SecsToDurationText(qint32 intSecs);
+    static QString SecsToDurationText(qint64 intSecs);
     static QString ResolveActiveApp(QString strCaption, QString strPath);
     static bool IsDesktopWindow(const QString& strFile, const QString& strCaption);
     static QString GetWindowCaption(const platform::ForegroundWindow& window);

@@ -38,7 +38,11 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.foregroundProbe = std::move(options.probe);
     services.sessionEvents = std::move(options.sessions);
     // Long loops pump through a counter, not the real event loop.
-    services.fnPump = [this] { ++intPumped; };
+    services.fnPump = [this] {
+        ++intPumped;
+        if (fnOnPump)
+            fnOnPump();
+    };
     m_pPrevious = objGlobal;
     m_pGlobal = new TGlobal(std::move(services));
     objGlobal = m_pGlobal;
@@ -92,6 +96,14 @@ QByteArray ReadBytes(const QString& strFile)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+void WriteQuietSettings(const QByteArray& extra)
+{
+    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/Hourvane");
+    QDir().mkpath(strFolder);
+    WriteBytes(strFolder + QStringLiteral("/config.dat"),
+               ">General\r\nCheckUpdatesOnStartup = False\r\n" + extra + "<\r\n");
 }
 
 } // namespace testing_support

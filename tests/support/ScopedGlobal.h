@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -36,6 +37,7 @@ public:
     RecordingUrlOpener urlOpener;
     RecordingLauncher launcher;
     int intPumped = 0;
+    std::function<void()> fnOnPump; // runs where a long loop lets events in
 
 private:
     TGlobal* m_pGlobal = nullptr;
@@ -63,6 +65,10 @@ protected:
     ScopedGlobal g;
     bool fNoBoxes = true;
 };
+
+// Hourvane's settings without the update check at start, plus extra lines
+// of the file's format, in the private HOME.
+void WriteQuietSettings(const QByteArray& extra = QByteArray());
 
 // The text of a file, and its bytes.
 QByteArray ReadBytes(const QString& strFile);

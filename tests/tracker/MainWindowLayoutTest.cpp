@@ -247,14 +247,16 @@ TEST_F(MainWindowLayout, ToolBarButtonsInOrderAt25Pixels)
     }
 }
 
-TEST_F(MainWindowLayout, ListsAreReadOnlyWholeRowSingleSelectionReports)
+TEST_F(MainWindowLayout, ListsAreReadOnlyWholeRowReports)
 {
+    // Rows of the log list are selected together for removal.
+    EXPECT_EQ(form.lvLog->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(form.lvStats->selectionMode(), QAbstractItemView::SingleSelection);
     for (QTreeView* pList : {form.lvLog, form.lvStats}) {
         SCOPED_TRACE(pList->objectName().toStdString());
         EXPECT_FALSE(pList->rootIsDecorated());
         EXPECT_TRUE(pList->uniformRowHeights());
         EXPECT_EQ(pList->selectionBehavior(), QAbstractItemView::SelectRows);
-        EXPECT_EQ(pList->selectionMode(), QAbstractItemView::SingleSelection);
         EXPECT_EQ(pList->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_FALSE(pList->header()->sectionsClickable());
         EXPECT_EQ(pList->iconSize(), QSize(16, 16));
@@ -387,7 +389,7 @@ TEST_F(MainWindowLayout, SizesAndStartState)
     EXPECT_EQ(form.imgCloseSearch->size(), QSize(16, 16));
     for (int i = 0; i < form.pgMain->count(); ++i)
         EXPECT_EQ(form.pgMain->tabBar()->tabRect(i).size(), QSize(160, 25)) << i;
-    form.pgMain->setCurrentWidget(form.tbshtStats);
+    form.ShowPage(form.tbshtStats);
     QCoreApplication::processEvents();
     EXPECT_EQ(form.lvStats->width(), 322);
     EXPECT_EQ(form.lvStats->x(), form.pnlFilter->x());

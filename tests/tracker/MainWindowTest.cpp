@@ -21,16 +21,10 @@ using testing_support::ScopedGlobal;
 
 namespace {
 
-// Settings that keep a test quiet: no update check at start.
 void WriteSettings(const QByteArray& extra = QByteArray())
 {
-    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/Hourvane");
-    QDir().mkpath(strFolder);
-    QFile file(strFolder + QStringLiteral("/config.dat"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(">General\r\nCheckUpdatesOnStartup = False\r\n" + extra + "<\r\n");
+    testing_support::WriteQuietSettings(extra);
 }
-
 
 } // namespace
 
