@@ -184,8 +184,11 @@ void TFormMain::DrawChart(QChartView* chart)
                            };
                            QChart* pChart = chart->chart();
                            pChart->removeAllSeries();
-                           for (QAbstractAxis* pAxis : pChart->axes())
+                           // A removed axis is the caller's to free; removed series are freed by the chart.
+                           for (QAbstractAxis* pAxis : pChart->axes()) {
                                pChart->removeAxis(pAxis);
+                               delete pAxis;
+                           }
                            if (chart == chartStatsPie) {
                                auto* pSeries = new QPieSeries();
                                pSeries->setObjectName(QStringLiteral("Series2"));
