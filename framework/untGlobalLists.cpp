@@ -506,9 +506,12 @@ namespace {
 
 // The look of a link label: its colour, and with fUnderlined a font that is
 // underlined or plain and nothing else.
-void SetLinkLook(QLabel* objLabel, const QColor& color, bool fUnderlined, bool fUnderline)
+void SetLinkLook(QLabel* objLabel, QColor color, bool fUnderlined, bool fUnderline)
 {
     QPalette palette = objLabel->palette();
+    // Pure blue and red cannot be read on a dark window: the same hues, lighter.
+    if (palette.color(QPalette::Window).lightness() < 128)
+        color = QColor::fromHsl(color.hslHue(), 255, 170);
     palette.setColor(QPalette::WindowText, color);
     objLabel->setPalette(palette);
     if (fUnderlined) {

@@ -1,7 +1,10 @@
 #include "HourvaneStartup.h"
 
 #include "StyleManager.h"
+#include "frmAuthor.h"
+#include "frmBug.h"
 #include "frmMain.h"
+#include "frmOptions.h"
 #include "untConfig.h"
 #include "untGlobal.h"
 
@@ -24,6 +27,9 @@ int RunHourvane(QApplication& app, TServices services)
     // The windows outlive the global object: they are destroyed when this
     // function returns, after the global object has been freed.
     std::unique_ptr<TFormMain> frmMain;
+    std::unique_ptr<TFormAuthor> frmAuthor;
+    std::unique_ptr<TFormOptions> frmOptions;
+    std::unique_ptr<TFormBug> frmBug;
 
     objGlobal = nullptr;
     objGlobal = new TGlobal(std::move(services));
@@ -46,6 +52,10 @@ int RunHourvane(QApplication& app, TServices services)
                                      lock.FailureReason() + QStringLiteral(" [!]"));
 
             frmMain = std::make_unique<TFormMain>();
+            frmAuthor = std::make_unique<TFormAuthor>();
+            frmOptions = std::make_unique<TFormOptions>();
+            frmBug = std::make_unique<TFormBug>();
+            frmMain->SetDialogs(frmAuthor.get(), frmOptions.get(), frmBug.get());
             // Without a notification area the window is the only way to reach the program.
             if (!QSystemTrayIcon::isSystemTrayAvailable())
                 frmMain->show();

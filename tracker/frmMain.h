@@ -29,6 +29,9 @@ class QTabWidget;
 class QToolBar;
 class QTreeView;
 class TDBApps;
+class TFormAuthor;
+class TFormBug;
+class TFormOptions;
 class TLogListModel;
 class TMonitor;
 
@@ -67,6 +70,11 @@ public:
     void mnuViewFindClick();
     void mnuToolsAlwaysOnTopClick();
     void mnuToolsCheckUpdatesClick();
+    void mnuToolsOptionsClick();
+    void mnuHelpBugReportClick();
+    void mnuHelpAboutClick();
+    // The windows the commands show; made at start-up after this one.
+    void SetDialogs(TFormAuthor* pAuthor, TFormOptions* pOptions, TFormBug* pBug);
     void btnCancelOperationClick();
     // The user's page change; a page shown by the program does not run it.
     void pgMainChange();
@@ -181,6 +189,9 @@ private:
     int intIndexColToSort = 0;
     bool gl_fCancelOp = false;
     bool fPageByCode = false;
+    TFormAuthor* frmAuthor = nullptr;
+    TFormOptions* frmOptions = nullptr;
+    TFormBug* frmBug = nullptr;
     // Esc clicks the cancel button while statistics run.
     QShortcut* scCancelOperation = nullptr;
     std::unique_ptr<TLogListModel> m_logModel;

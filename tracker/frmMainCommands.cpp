@@ -1,6 +1,10 @@
 // The main window's commands, list events, search bar, export and row removal.
 #include "frmMain.h"
 
+#include "frmAuthor.h"
+#include "frmBug.h"
+#include "frmOptions.h"
+
 #include "untConfig.h"
 #include "untDBApps.h"
 #include "untListExport.h"
@@ -69,6 +73,11 @@ void TFormMain::ConnectCommands()
     for (QAction* pAction : {tbbtnFind, mnuViewFind})
         connect(pAction, &QAction::triggered, this, &TFormMain::mnuViewFindClick);
     connect(mnuToolsAlwaysOnTop, &QAction::triggered, this, &TFormMain::mnuToolsAlwaysOnTopClick);
+    for (QAction* pAction : {tbbtnOptions, mnuToolsOptions})
+        connect(pAction, &QAction::triggered, this, &TFormMain::mnuToolsOptionsClick);
+    connect(mnuHelpBugReport, &QAction::triggered, this, &TFormMain::mnuHelpBugReportClick);
+    for (QAction* pAction : {tbbtnInfo, mnuHelpAbout, pmnuTrayAbout})
+        connect(pAction, &QAction::triggered, this, &TFormMain::mnuHelpAboutClick);
     for (QAction* pAction : {tbbtnUpdates, mnuToolsCheckUpdates, pmnuTrayCheckUpdates})
         connect(pAction, &QAction::triggered, this, &TFormMain::mnuToolsCheckUpdatesClick);
     connect(pmnuChartPie, &QAction::triggered, this, [this] { DrawChart(chartStatsPie); });
@@ -218,6 +227,34 @@ void TFormMain::mnuToolsAlwaysOnTopClick()
 void TFormMain::mnuToolsCheckUpdatesClick()
 {
     objGlobal->RunUpdater(false);
+}
+
+void TFormMain::SetDialogs(TFormAuthor* pAuthor, TFormOptions* pOptions, TFormBug* pBug)
+{
+    frmAuthor = pAuthor;
+    frmOptions = pOptions;
+    frmBug = pBug;
+}
+
+void TFormMain::mnuToolsOptionsClick()
+{
+    if (!frmOptions)
+        return;
+    // The style setting before the dialog tells whether the user changed it.
+    fUseThemesOld = objGlobal->objAppConfig->fUseThemes;
+    frmOptions->ShowWin(this, 0);
+}
+
+void TFormMain::mnuHelpBugReportClick()
+{
+    if (frmBug)
+        frmBug->ShowWin();
+}
+
+void TFormMain::mnuHelpAboutClick()
+{
+    if (frmAuthor)
+        frmAuthor->ShowWin();
 }
 
 void TFormMain::btnCancelOperationClick()

@@ -1,5 +1,6 @@
 // The main window's controls and their texts.
 #include "frmMain.h"
+#include "WindowParts.h"
 
 #include "MainIcons.h"
 #include "untGlobal.h"
@@ -31,6 +32,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using winparts::Named;
 
 constexpr int kClientWidth = 934, kClientHeight = 563;
 constexpr int kTabWidth = 160, kTabHeight = 25;
@@ -105,12 +108,6 @@ protected:
         return false;
     }
 };
-
-template <typename T> T* Named(T* pObject, const char* szName)
-{
-    pObject->setObjectName(QLatin1String(szName));
-    return pObject;
-}
 
 // A report list as the program uses it: whole rows, one selection, read-only.
 QTreeView* MakeListView(QWidget* pParent, const char* szName, TPaletteFollower* pFollower)

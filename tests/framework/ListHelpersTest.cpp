@@ -922,6 +922,18 @@ TEST_F(ListHelpersControls, LinkLabelLooks)
     }
 }
 
+TEST_F(ListHelpersControls, LinkLabelsOnADarkWindowKeepTheirHuesLighter)
+{
+    QLabel label(QStringLiteral("web"));
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::Window, QColor(40, 44, 52));
+    label.setPalette(palette);
+    g->MouseEnterLabel(&label, true);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor::fromHsl(0, 255, 170));
+    g->MouseLeaveLabel(&label, true);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor::fromHsl(240, 255, 170));
+}
+
 TEST_F(ListHelpersControls, LeaveRemovesBoldAndItalicOfTheFont)
 {
     QLabel label(QStringLiteral("web"));

@@ -2,7 +2,10 @@
 // cancel, export, row removal, log commands, search bar, always on top.
 #include "ScopedGlobal.h"
 
+#include "frmAuthor.h"
+#include "frmBug.h"
 #include "frmMain.h"
+#include "frmOptions.h"
 #include "untConfig.h"
 #include "untDBApps.h"
 #include "untLogModel.h"
@@ -25,6 +28,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QValueAxis>
@@ -394,4 +398,31 @@ TEST(MainStartup, BacksUpAndRepairsTheLogBeforeLoadingIt)
     EXPECT_EQ(ReadBytes(strLog), Line("a", "07/03/2024") + "bc\r\n");
     EXPECT_EQ(frm.LogModel()->rowCount(), 2);
     EXPECT_EQ(QDir(QFileInfo(strLog).path() + QStringLiteral("/BACKUP")).entryList(QDir::Files).size(), 1); // the same bytes twice in one minute
+}
+
+TEST_F(MainCommands, MenusToolBarAndTrayShowTheirWindows)
+{
+    TFormAuthor about;
+    TFormOptions options;
+    TFormBug bug;
+    frm->SetDialogs(&about, &options, &bug);
+    const QPair<QAction*, QDialog*> commands[] = {
+        {frm->tbbtnInfo, &about},       {frm->mnuHelpAbout, &about},   {frm->pmnuTrayAbout, &about},
+        {frm->mnuHelpBugReport, &bug},  {frm->tbbtnOptions, &options}, {frm->mnuToolsOptions, &options},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.first->objectName().toStdString());
+        QWidget* pShown = nullptr;
+        QTimer::singleShot(0, [&] {
+            pShown = QApplication::activeModalWidget();
+            if (auto* pDialog = qobject_cast<QDialog*>(pShown))
+                pDialog->reject();
+        });
+        command.first->trigger();
+        EXPECT_EQ(pShown, command.second);
+        EXPECT_FALSE(command.second->isVisible());
+    }
+    // Closing any of them changes nothing.
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    EXPECT_TRUE(g.urlOpener.urls.isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QTreeView>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -137,6 +138,10 @@ TEST(MainWindow, ReloadShowsTheLastLinesAndCounts)
     file.close();
     frm.mnuViewLast1->trigger();
     EXPECT_EQ(frm.LogModel()->rowCount(), 1000);
+    // Also in the hidden window the newest row is the one selected.
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(frm.lvLog->currentIndex().row(), 999);
+    EXPECT_EQ(frm.lvLog->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(frm.sbMain[1]->text(), QStringLiteral("Displayed windows: 1,000"));
     EXPECT_EQ(frm.sbMain[2]->text(), QStringLiteral("Total windows in application log: 1,500"));
     EXPECT_TRUE(frm.Monitor()->IsActive());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,7 +126,13 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
 {
     RecordingPresenter presenter;
     bool fClosedOnlyHides = false;
+    QStringList slHiddenDialogs;
     WhenLoopRuns([&] {
+        // The about, options and bug-report windows wait hidden beside the main window.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(w) && !w->isVisible())
+                slHiddenDialogs << w->objectName();
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* pMain = qobject_cast<TFormMain*>(w)) {
                 // The frame's close hides the window; the Exit command ends the program.
@@ -137,6 +144,8 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     });
     EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
     EXPECT_TRUE(fClosedOnlyHides);
+    slHiddenDialogs.sort();
+    EXPECT_EQ(slHiddenDialogs, (QStringList{"frmAuthor", "frmBug", "frmOptions"}));
     // The exit question, answered with OK (scripted default), then the end.
     ASSERT_FALSE(presenter.boxes.isEmpty());
     EXPECT_EQ(presenter.boxes.last().strText, QStringLiteral("Are you sure you wish to exit?"));
