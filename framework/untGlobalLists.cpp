@@ -306,6 +306,14 @@ void TGlobalBase::SelectLastLVItemFast(QTreeView* lvList)
                                                         QItemSelectionModel::NoUpdate);
                 QKeyEvent keyEnd(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
                 QCoreApplication::sendEvent(lvList, &keyEnd);
+                // A disabled view (say, during a reload) ignores keys: the last row is then made current here.
+                const int rows = model.rowCount(lvList->rootIndex());
+                if (rows > 0 && lvList->currentIndex().row() != rows - 1) {
+                    const QModelIndex last = model.index(rows - 1, 0, lvList->rootIndex());
+                    SelectionOf(lvList).setCurrentIndex(last, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+                    ShowRow(lvList, last, true);
+                }
             });
 }
 

@@ -13,17 +13,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -153,12 +152,6 @@ void TFormMain::ShowMonitoringState(bool fActive)
 void TFormMain::SelectLastLogItem()
 {
     objGlobal->SelectLastLVItemFast(lvLog);
-    // A hidden list lays out no rows, so its End key finds none: the last row is then selected directly.
-    const QModelIndex last = m_logModel->index(m_logModel->rowCount() - 1, 0);
-    if (last.isValid() && lvLog->currentIndex().row() != last.row()) {
-        lvLog->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        lvLog->scrollTo(last);
-    }
 }
 
 void TFormMain::InitListViewsCols()
@@ -326,17 +319,6 @@ void TFormMain::resizeEvent(QResizeEvent* pEvent)
 {
     QMainWindow::resizeEvent(pEvent);
     FormResize();
-}
-
-void TFormMain::showEvent(QShowEvent* pEvent)
-{
-    QMainWindow::showEvent(pEvent);
-    // A list filled while the window was hidden could not scroll to its newest
-    // row; it can once the shown window has its layout.
-    QTimer::singleShot(0, this, [this] {
-        if (lvLog && lvLog->currentIndex().isValid())
-            lvLog->scrollTo(lvLog->currentIndex());
-    });
 }
 
 void TFormMain::FormResize()

@@ -514,6 +514,15 @@ TEST_F(ListHelpersRows, EndKeyMovesToTheLastRow)
     }
 }
 
+TEST_F(ListHelpersRows, EndKeyOfADisabledListStillSelectsTheLastRow)
+{
+    List list(NumberedRows(50));
+    list.view.setEnabled(false);
+    g->SelectLastLVItemFast(&list.view);
+    EXPECT_EQ(list.view.currentIndex().row(), 49);
+    EXPECT_EQ(list.Selected(), QList<int>{49});
+}
+
 TEST_F(ListHelpersRows, DeselectAll)
 {
     List list(NumberedRows(4));
