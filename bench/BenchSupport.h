@@ -2,6 +2,8 @@
 // platform, and the memory figures of this process.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -44,6 +46,21 @@ private:
     qint64 m_start = -1;
     bool m_fReset = false;
 };
+
+// Runs fn on the clock, inside a benchmark's loop with the clock running, and
+// gives the memory peak of that run; starting and reading the meter stay off the clock.
+template <typename Fn> qint64 PeakOfTimedRun(benchmark::State& state, Fn fn)
+{
+    state.PauseTiming();
+    PeakMeter meter;
+    meter.Start();
+    state.ResumeTiming();
+    fn();
+    state.PauseTiming();
+    const qint64 peak = meter.Growth();
+    state.ResumeTiming();
+    return peak;
+}
 
 constexpr double kMB = 1e6;
 

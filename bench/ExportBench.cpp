@@ -27,7 +27,6 @@
 #include <vector>
 
 using benchsupport::kMB;
-using benchsupport::PeakMeter;
 
 namespace {
 
@@ -70,16 +69,8 @@ void MeasureExport(benchmark::State& state, Export fnExport)
     }
     const QString strFile = dir.filePath(QStringLiteral("Application log - 20240307.log"));
     qint64 peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-        fnExport(strFile, *pLog);
-        state.PauseTiming();
-        peak = std::max(peak, meter.Growth());
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        peak = std::max(peak, benchsupport::PeakOfTimedRun(state, [&] { fnExport(strFile, *pLog); }));
     const qint64 fileBytes = QFileInfo(strFile).size();
     state.counters["file_MB"] = double(fileBytes) / kMB;
     state.counters["peak_MB"] = double(peak) / kMB;

@@ -52,16 +52,8 @@ void BM_CheckCleanLog(benchmark::State& state)
     const QDateTime modified = QFileInfo(log.Path()).lastModified();
     TDBApps db(log.Path(), nullptr);
     qint64 peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PeakMeter meter;
-        meter.Start();
-        state.ResumeTiming();
-        db.ChkAndFixDB();
-        state.PauseTiming();
-        peak = std::max(peak, meter.Growth());
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        peak = std::max(peak, benchsupport::PeakOfTimedRun(state, [&] { db.ChkAndFixDB(); }));
     if (QFileInfo(log.Path()).lastModified() != modified) {
         state.SkipWithError("a clean log was written");
         return;

@@ -173,6 +173,8 @@ private:
     void ShowMonitoringState(bool fActive) override;
     void ConnectCommands();
     void ConnectListEvents();
+    // The six period buttons, in the order of stats::TPeriod.
+    QList<QRadioButton*> PeriodButtons() const;
     // The period of the checked filter button.
     stats::TPeriod CheckedPeriod() const;
     void lvLogKeyDown(QKeyEvent* pEvent);

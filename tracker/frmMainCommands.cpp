@@ -13,6 +13,7 @@
 #include "untGlobal.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
-#include <QChartView>
 
 #include <algorithm>
 #include <numeric>
@@ -83,8 +83,7 @@ void TFormMain::ConnectCommands()
     connect(pmnuChartPie, &QAction::triggered, this, [this] { DrawChart(chartStatsPie); });
     connect(pmnuChartBars, &QAction::triggered, this, [this] { DrawChart(chartStatsBars); });
     // Checking a period, by a click or by the page change, computes it.
-    for (QRadioButton* pOption :
-         {optFilterToday, optFilterYesterday, optFilterWeek, optFilterMonth, optFilterYear, optFilterAll})
+    for (QRadioButton* pOption : PeriodButtons())
         connect(pOption, &QRadioButton::toggled, this, [this](bool fChecked) {
             if (fChecked)
                 ComputeStatistics();
@@ -354,8 +353,7 @@ void TFormMain::SaveListToFile(QTreeView* lvList, QString strFileName)
                                strLogText = QStringLiteral("[>] Application log saved [<]");
                            } else if (lvList == lvStats) {
                                QString strPeriod;
-                               for (QRadioButton* pOption : {optFilterToday, optFilterYesterday, optFilterWeek,
-                                                             optFilterMonth, optFilterYear, optFilterAll}) {
+                               for (QRadioButton* pOption : PeriodButtons()) {
                                    if (pOption->isChecked())
                                        strPeriod = pOption->text();
                                }

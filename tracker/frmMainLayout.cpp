@@ -361,8 +361,7 @@ void TFormMain::CreateControls()
     optFilterMonth = Named(new QRadioButton(pnlFilter), "optFilterMonth");
     optFilterYear = Named(new QRadioButton(pnlFilter), "optFilterYear");
     optFilterAll = Named(new QRadioButton(pnlFilter), "optFilterAll");
-    for (QRadioButton* pOption :
-         {optFilterToday, optFilterYesterday, optFilterWeek, optFilterMonth, optFilterYear, optFilterAll})
+    for (QRadioButton* pOption : PeriodButtons())
         pPeriods->addWidget(pOption);
     pPeriods->addSpacing(10);
     btnUpdateStats = Named(new QPushButton(pnlFilter), "btnUpdateStats");

@@ -53,19 +53,22 @@ void TFormMain::EnableCommands(bool fEnabled)
          {pmnuTrayControl, pmnuTrayAbout, pmnuTrayExit, pmnuSaveStats, pmnuSaveLog, pmnuUpdateStats})
         pAction->setEnabled(fEnabled);
     tbMain->setEnabled(fEnabled);
-    for (QWidget* pWidget : {static_cast<QWidget*>(optFilterToday), static_cast<QWidget*>(optFilterYesterday),
-                             static_cast<QWidget*>(optFilterWeek), static_cast<QWidget*>(optFilterMonth),
-                             static_cast<QWidget*>(optFilterYear), static_cast<QWidget*>(optFilterAll),
-                             static_cast<QWidget*>(btnUpdateStats), static_cast<QWidget*>(pgMain)})
-        pWidget->setEnabled(fEnabled);
+    for (QRadioButton* pOption : PeriodButtons())
+        pOption->setEnabled(fEnabled);
+    btnUpdateStats->setEnabled(fEnabled);
+    pgMain->setEnabled(fEnabled);
+}
+
+QList<QRadioButton*> TFormMain::PeriodButtons() const
+{
+    return {optFilterToday, optFilterYesterday, optFilterWeek, optFilterMonth, optFilterYear, optFilterAll};
 }
 
 stats::TPeriod TFormMain::CheckedPeriod() const
 {
-    const QRadioButton* vetOptions[] = {optFilterToday, optFilterYesterday, optFilterWeek,
-                                        optFilterMonth, optFilterYear,      optFilterAll};
-    for (int i = 0; i < 6; ++i) {
-        if (vetOptions[i]->isChecked())
+    const QList<QRadioButton*> options = PeriodButtons();
+    for (int i = 0; i < options.size(); ++i) {
+        if (options[i]->isChecked())
             return stats::TPeriod(i);
     }
     // No button checked reads the whole log, as "none" does.

@@ -1,12 +1,11 @@
 #include "untLogLines.h"
 
-#include <charconv>
-
 #include "platform/TextEncoding.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cstring>
 
 namespace logtext {
