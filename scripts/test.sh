@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE=ON >/dev/null
+# run.sh shares build/ and configures it without tests: switch them on here.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHV_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHV_SANITIZE=ON -DHV_BUILD_TESTS=ON >/dev/null
 cmake --build build --parallel "$jobs"
 cmake --build build-asan --parallel "$jobs"
 
@@ -18,6 +19,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 for dir in build build-asan; do
   echo "== tests in $dir"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 300 || status=1
+  # A build that runs no test fails.
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error --parallel "$jobs" --timeout 300 || status=1
 done
 exit $status
