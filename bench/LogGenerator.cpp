@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -179,8 +180,9 @@ QByteArray DateText(const QDate& date)
     return out;
 }
 
-void AppendLine(QByteArray& out, const QByteArray& file, const QByteArray& folder, const QByteArray& caption,
-                const QByteArray& date, const QByteArray& time, qint32 intSecs, const QByteArray& duration)
+void AppendLine(QByteArray& out, const QByteArray& lineBreak, const QByteArray& file, const QByteArray& folder,
+                const QByteArray& caption, const QByteArray& date, const QByteArray& time, qint32 intSecs,
+                const QByteArray& duration)
 {
     out += file;
     out += kSep;
@@ -195,7 +197,7 @@ void AppendLine(QByteArray& out, const QByteArray& file, const QByteArray& folde
     out += QByteArray::number(intSecs);
     out += kSep;
     out += duration;
-    out += "\r\n";
+    out += lineBreak;
 }
 
 } // namespace
@@ -211,10 +213,13 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
     LogStats stats;
     QByteArray chunk;
     chunk.reserve(4 * 1024 * 1024 + 4096);
+    // The chunk ends at a line's end, so it converts on its own.
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     auto flush = [&]() {
-        if (out.write(chunk) != chunk.size())
+        const QByteArray bytes = options.fUtf16 ? QByteArray(toUtf16.encode(QString::fromUtf8(chunk))) : chunk;
+        if (out.write(bytes) != bytes.size())
             return false;
-        stats.bytes += chunk.size();
+        stats.bytes += bytes.size();
         chunk.clear();
         return true;
     };
@@ -234,11 +239,11 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray time = TimeText(std::min(intSecondOfDay, 86399));
             // A lock and its unlock now and then.
             if (rng.Below(400) == 0 && i + 1 < end) {
-                AppendLine(chunk, {}, {}, kLockText, date, time, 0, "0");
+                AppendLine(chunk, options.lineBreak, {}, {}, kLockText, date, time, 0, "0");
                 ++i;
                 ++j;
                 const qint32 intSecs = DrawSeconds(rng);
-                AppendLine(chunk, {}, {}, kUnlockText, date, time, intSecs, DurationText(intSecs));
+                AppendLine(chunk, options.lineBreak, {}, {}, kUnlockText, date, time, intSecs, DurationText(intSecs));
                 ++stats.lines;
                 ++stats.lines;
                 continue;
@@ -249,7 +254,7 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray caption = rng.Below(5) == 0 ? MakeCaption(rng, p.strTitle, CaptionLength(rng)).toUtf8()
                                                          : p.captions[rng.Below(p.captions.size())];
             const qint32 intSecs = DrawSeconds(rng);
-            AppendLine(chunk, p.file, p.folder, caption, date, time, intSecs, DurationText(intSecs));
+            AppendLine(chunk, options.lineBreak, p.file, p.folder, caption, date, time, intSecs, DurationText(intSecs));
             ++stats.lines;
             if (chunk.size() >= 4 * 1024 * 1024 && !flush())
                 return false;
@@ -292,9 +297,10 @@ SharedLogFile::~SharedLogFile() = default;
 
 const SharedLogFile& SharedLogFile::Get(const LogOptions& options)
 {
-    using Key = std::tuple<qint64, int, int, qint64, quint64>;
+    using Key = std::tuple<qint64, int, int, qint64, quint64, QByteArray, bool>;
     static std::map<Key, std::unique_ptr<SharedLogFile>> files;
-    const Key key{options.lines, options.programs, options.days, options.lastDay.toJulianDay(), options.seed};
+    const Key key{options.lines, options.programs, options.days, options.lastDay.toJulianDay(), options.seed,
+                  options.lineBreak, options.fUtf16};
     std::unique_ptr<SharedLogFile>& pFile = files[key];
     if (!pFile) {
         pFile.reset(new SharedLogFile);

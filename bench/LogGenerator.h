@@ -1,7 +1,9 @@
 // Synthetic application logs in the format of DBAppReg.dat, for the
 // benchmarks of the log store and of the statistics: seven fields joined by
 // U+00A4 in UTF-8, CR LF after every line, dates in dd/MM/yyyy from the
-// oldest day to the newest. The same options always give the same bytes.
+// oldest day to the newest. Logs made elsewhere can end their lines in CR
+// alone or be UTF-16 with a byte-order mark. The same options always give the
+// same bytes.
 #pragma once
 
 #include <QDate>
@@ -21,6 +23,9 @@ struct LogOptions {
     // "today" and "this week" in the statistics find lines.
     QDate lastDay = QDate(2024, 3, 7);
     quint64 seed = 0x4876'4c6f'6753'6565ULL;
+    QByteArray lineBreak = QByteArrayLiteral("\r\n");
+    // UTF-16 little-endian after its mark instead of UTF-8.
+    bool fUtf16 = false;
 };
 
 struct LogStats {

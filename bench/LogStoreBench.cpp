@@ -1,6 +1,7 @@
 // The application log store: loading a log of a million lines against
 // reading and splitting the same file once, the memory it holds against
-// the file's size, and one append of a finished entry.
+// the file's size, the same load of logs with other line breaks and in
+// UTF-16, and one append of a finished entry.
 #include "BenchSupport.h"
 #include "LogGenerator.h"
 
@@ -164,6 +165,39 @@ void BM_LoadLog(benchmark::State& state)
     state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
 }
 BENCHMARK(BM_LoadLog)->Arg(-1)->Arg(3000)->ArgName("max_rows")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+// The start-up load of logs made elsewhere, beside the CR LF UTF-8 log that
+// the program writes: lines ended by CR alone, and UTF-16 with its mark.
+struct LogForm {
+    QByteArray lineBreak;
+    bool fUtf16 = false;
+};
+
+void BM_LoadLogForm(benchmark::State& state, const LogForm& form)
+{
+    benchgen::LogOptions options;
+    options.lines = kBigLog;
+    options.lineBreak = form.lineBreak;
+    options.fUtf16 = form.fUtf16;
+    const auto& log = benchgen::SharedLogFile::Get(options);
+    MemoryFigures figures;
+    const bool fDone = MeasureReads(state, log, figures, "the load did not give every line", [&](ReadClock& clock) {
+        auto pStore = std::make_unique<LoadedStore>(log.Path());
+        clock.Start();
+        pStore->db.LoadDBToLogList(nullptr, 3000);
+        clock.Stop();
+        figures.held = pStore->db.Lines()->CapacityBytes();
+        return ReadResult{qint64(pStore->db.TotApps()), std::move(pStore)};
+    });
+    if (fDone)
+        state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+}
+BENCHMARK_CAPTURE(BM_LoadLogForm, crlf_utf8_baseline, LogForm{"\r\n", false})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoadLogForm, cr_only, LogForm{"\r", false})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoadLogForm, utf16le, LogForm{"\r\n", true})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A reload from the menu: the old lines stay until the new ones are in, so
 // the process holds both at the peak.

@@ -45,6 +45,31 @@ std::optional<QByteArrayView> Utf8Field(QByteArrayView line, int intField)
 // The text encoding of an existing log file, by its byte-order mark.
 enum class FileEncoding { Narrow, Utf8Bom, Utf16Le, Utf16Be };
 
+FileEncoding EncodingOf(const QByteArray& head)
+{
+    if (head.startsWith(platform::kUtf8Bom))
+        return FileEncoding::Utf8Bom;
+    if (head.startsWith("\xFF\xFE"))
+        return FileEncoding::Utf16Le;
+    if (head.startsWith("\xFE\xFF"))
+        return FileEncoding::Utf16Be;
+    return FileEncoding::Narrow;
+}
+
+qsizetype BomSize(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8Bom:
+        return 3;
+    case FileEncoding::Utf16Le:
+    case FileEncoding::Utf16Be:
+        return 2;
+    case FileEncoding::Narrow:
+    default:
+        return 0;
+    }
+}
+
 QByteArray Encode(const QString& strText, FileEncoding encoding)
 {
     switch (encoding) {
@@ -59,6 +84,31 @@ QByteArray Encode(const QString& strText, FileEncoding encoding)
     default:
         return platform::EncodeNarrow(strText);
     }
+}
+
+// What a new line needs before it, so that it starts a line of its own: a
+// break after a torn last line, and in UTF-16 first the missing half of a
+// torn character (a zero byte, as the reader completes it).
+QByteArray LeadIn(QFile& file, qint64 size, FileEncoding encoding)
+{
+    const qint64 data = size - BomSize(encoding);
+    if (data <= 0)
+        return {};
+    const bool fUtf16 = encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be;
+    const qint64 unit = fUtf16 ? 2 : 1;
+    QByteArray lead;
+    QByteArray last;
+    if (data % unit != 0) {
+        lead = QByteArray(1, '\0');
+        if (file.seek(size - 1))
+            last = file.read(1) + lead;
+    } else if (file.seek(size - unit)) {
+        last = file.read(unit);
+    }
+    // A CR alone ends a line as well as LF does.
+    if (last == Encode(QStringLiteral("\n"), encoding) || last == Encode(QStringLiteral("\r"), encoding))
+        return lead;
+    return lead + Encode(QStringLiteral("\r\n"), encoding);
 }
 
 } // namespace
@@ -110,38 +160,30 @@ bool TDBApps::SaveApp(QString strAppData)
     if (strAppData.isEmpty())
         return true;
     QFile file(fnDBFile);
-    // A file that cannot be opened or created is the caller's to report.
-    if (!file.open(QIODevice::ReadWrite))
+    // The log holds every window caption: a new one is the user's alone. A
+    // file that cannot be opened or created is the caller's to report.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw platform::Error(file.errorString());
     try {
-        const qint64 size = file.size();
-        const QByteArray head = file.read(3);
-        FileEncoding encoding = FileEncoding::Narrow;
-        qsizetype bom = 0;
-        if (head.startsWith(platform::kUtf8Bom)) {
-            encoding = FileEncoding::Utf8Bom;
-            bom = 3;
-        } else if (head.startsWith("\xFF\xFE")) {
-            encoding = FileEncoding::Utf16Le;
-            bom = 2;
-        } else if (head.startsWith("\xFE\xFF")) {
-            encoding = FileEncoding::Utf16Be;
-            bom = 2;
-        }
-        // A last line without its break (a torn write) gets one first, so it
-        // cannot swallow the new line.
-        QString strText = strAppData + QStringLiteral("\r\n");
-        const QByteArray lf = Encode(QStringLiteral("\n"), encoding);
-        if (size > bom) {
-            file.seek(size - lf.size());
-            if (file.read(lf.size()) != lf)
-                strText.prepend(QStringLiteral("\r\n"));
-        }
-        const QByteArray bytes = Encode(strText, encoding);
-        if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString strError = file.errorString();
-            file.resize(size);
-            throw platform::Error(strError);
+        const bool fSeekable = !file.isSequential();
+        const qint64 size = fSeekable ? file.size() : 0;
+        const FileEncoding encoding = size > 0 ? EncodingOf(file.read(3)) : FileEncoding::Narrow;
+        const QByteArray bytes = LeadIn(file, size, encoding) + Encode(strAppData + QStringLiteral("\r\n"), encoding);
+        // One write of the whole line; what does not go through is cut off
+        // again, so no part of a line stays behind for the next to follow.
+        qint64 done = 0;
+        if (fSeekable && !file.seek(size))
+            throw platform::Error(file.errorString());
+        while (done < bytes.size()) {
+            // A write cut short by a full disk only tells why on the next try.
+            const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0) {
+                const QString strError = file.errorString();
+                if (fSeekable)
+                    file.resize(size);
+                throw platform::Error(strError);
+            }
+            done += written;
         }
         slDBApps->Append(strAppData);
         return true;

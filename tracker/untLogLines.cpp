@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <charconv>
 #include <cstring>
@@ -168,26 +169,32 @@ public:
         if (m_fLastWasCr && n > 0 && p[0] == '\n')
             start = 1;
         m_fLastWasCr = false;
+        // The next CR and LF at or after start, n when there is none: each is
+        // looked for again only once passed, so every byte is scanned once
+        // whichever break the lines use.
+        qsizetype cr = -1;
+        qsizetype lf = -1;
+        auto next = [&](char c, qsizetype& at) {
+            if (at >= start)
+                return;
+            const auto* hit = static_cast<const char*>(std::memchr(p + start, c, size_t(n - start)));
+            at = hit ? hit - p : n;
+        };
         while (start < n) {
-            const auto* lf = static_cast<const char*>(std::memchr(p + start, '\n', size_t(n - start)));
-            const qsizetype lfAt = lf ? lf - p : n;
-            // A CR before the LF ends a line too, alone or as the first half of CR LF.
-            const auto* cr = static_cast<const char*>(std::memchr(p + start, '\r', size_t(lfAt - start)));
-            if (cr) {
-                const qsizetype crAt = cr - p;
-                EndLine(data.sliced(start, crAt - start));
-                if (lf && crAt + 1 == lfAt)
-                    start = lfAt + 1;
-                else {
-                    start = crAt + 1;
-                    m_fLastWasCr = start == n;
-                }
-                continue;
-            }
-            if (!lf)
+            next('\r', cr);
+            next('\n', lf);
+            const qsizetype end = qMin(cr, lf);
+            if (end == n)
                 break;
-            EndLine(data.sliced(start, lfAt - start));
-            start = lfAt + 1;
+            EndLine(data.sliced(start, end - start));
+            start = end + 1;
+            if (end == cr) {
+                // A CR ends a line alone or as the first half of CR LF.
+                if (start == n)
+                    m_fLastWasCr = true;
+                else if (lf == start)
+                    ++start;
+            }
         }
         if (start < n)
             m_pending.append(data.sliced(start));
@@ -235,18 +242,36 @@ std::optional<TLogLines> TLogLines::Read(QIODevice& device, QString* pError)
     if (head.size() < 0)
         return fail();
 
-    // Texts in UTF-16 are decoded as they come and stored as UTF-8.
+    // Texts in UTF-16 are decoded block by block and stored as UTF-8; both
+    // converters keep what a block ends in the middle of (half a unit, half a
+    // surrogate pair) for the next.
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         QStringDecoder decoder(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        QString text = decoder.decode(head.mid(2));
-        while (!device.atEnd()) {
-            buffer = device.read(kRead);
-            if (buffer.isEmpty() && !device.atEnd())
-                return fail();
-            text += decoder.decode(buffer);
-        }
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        // Two bytes a character: about two hundred bytes a line.
+        if (device.size() > 0)
+            lines.m_index.reserve(size_t(device.size() / 200));
         LineSplitter splitter(lines);
-        splitter.Feed(text.toUtf8());
+        auto feed = [&](QByteArrayView bytes) {
+            const QString strText = decoder.decode(bytes);
+            const QByteArray utf8 = encoder.encode(strText);
+            splitter.Feed(utf8);
+        };
+        qint64 intData = head.size() - 2;
+        feed(QByteArrayView(head).sliced(2));
+        buffer.resize(kRead);
+        for (;;) {
+            const qint64 got = device.read(buffer.data(), kRead);
+            if (got < 0)
+                return fail();
+            if (got == 0)
+                break;
+            intData += got;
+            feed(QByteArrayView(buffer.constData(), got));
+        }
+        // Half a character at the end is completed as an append completes it.
+        if (intData % 2 != 0)
+            feed(QByteArrayView("\0", 1));
         splitter.Finish();
         return lines;
     }

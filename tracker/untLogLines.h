@@ -27,8 +27,9 @@ public:
 
     // Reads a whole text: a byte-order mark names its encoding; without one
     // each line is UTF-8 when it is valid UTF-8, else Windows-1252. Lines end
-    // at CR LF, LF or CR; a final line break adds no line. Nothing when the
-    // device cannot be read.
+    // at CR LF, LF or CR; a final line break adds no line. Half a UTF-16
+    // character at the end is completed with a zero byte, as an append
+    // completes it. Nothing when the device cannot be read.
     static std::optional<TLogLines> Read(QIODevice& device, QString* pError = nullptr);
 
 private:

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -18,6 +23,85 @@ using testing_support::ScopedGlobal;
 namespace {
 
 const QByteArray kSep = "\xC2\xA4";
+
+QByteArray Utf16(const QString& strText, bool fLittleEndian)
+{
+    QByteArray bytes;
+    for (QChar ch : strText) {
+        const char low = char(ch.unicode() & 0xFF);
+        const char high = char(ch.unicode() >> 8);
+        bytes.append(fLittleEndian ? low : high);
+        bytes.append(fLittleEndian ? high : low);
+    }
+    return bytes;
+}
+
+// The lines a load reads from the bytes.
+QStringList LinesOf(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList lines;
+    if (const auto read = TLogLines::Read(buffer)) {
+        for (qsizetype i = 0; i < read->Count(); ++i)
+            lines << read->Line(i);
+    }
+    return lines;
+}
+
+// Large files compared without printing megabytes: where they part, and a little of each from there.
+testing::AssertionResult SameBytes(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual == expected)
+        return testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return testing::AssertionFailure() << actual.size() << " bytes against " << expected.size()
+                                       << ", parting at " << at << ": " << actual.mid(at, 40).toHex().constData()
+                                       << " against " << expected.mid(at, 40).toHex().constData();
+}
+
+// While it lives, no file of this process grows beyond the limit: a write
+// across it stops there, the next one fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        m_prevHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_prev);
+        rlimit lowered = m_prev;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_prev);
+        std::signal(SIGXFSZ, m_prevHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_prev{};
+    void (*m_prevHandler)(int) = nullptr;
+};
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_prev(umask(mask)) {}
+    ~ScopedUmask() { umask(m_prev); }
+
+private:
+    mode_t m_prev;
+};
+
+mode_t ModeOf(const QString& strFile)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(QFile::encodeName(strFile).constData(), &st), 0);
+    return st.st_mode & 07777;
+}
 
 QByteArray Rec(const QByteArray& file, const QByteArray& date, const QByteArray& secs = "5",
                const QByteArray& caption = "Cap")
@@ -55,24 +139,39 @@ TEST(DBApps, AppendsKeepTheFileWhole)
         const char* szName;
         QByteArray before;
         QByteArray after;
+        QStringList lines; // as a load then reads them
     };
     const QByteArray line = QStringLiteral("caff\u00e8").toUtf8();
+    const QString strLine = QString::fromUtf8(line);
+    const QByteArray le = "\xFF\xFE";
+    const QByteArray be = "\xFE\xFF";
+    const QByteArray lineLe = Utf16(strLine + "\r\n", true);
     const Case cases[] = {
-        {"new file", QByteArray(), line + "\r\n"},
-        {"torn last line gets its break first", "half", "half\r\n" + line + "\r\n"},
-        {"line after a lone LF", "x\n", "x\n" + line + "\r\n"},
-        {"UTF-8 with mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF" + line + "\r\n"},
-        {"UTF-16 LE with mark", QByteArray("\xFF\xFEx\0\r\0\n\0", 8),
-         QByteArray("\xFF\xFEx\0\r\0\n\0", 8) + QByteArray("c\0a\0f\0f\0\xE8\0\r\0\n\0", 14)},
-        {"UTF-16 LE torn", QByteArray("\xFF\xFEx\0", 4),
-         QByteArray("\xFF\xFEx\0\r\0\n\0", 8) + QByteArray("c\0a\0f\0f\0\xE8\0\r\0\n\0", 14)},
+        {"new file", QByteArray(), line + "\r\n", {strLine}},
+        {"torn last line gets its break first", "half", "half\r\n" + line + "\r\n", {"half", strLine}},
+        {"line after a lone LF", "x\n", "x\n" + line + "\r\n", {"x", strLine}},
+        {"line after a lone CR", "x\r", "x\r" + line + "\r\n", {"x", strLine}},
+        {"UTF-8 with mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF" + line + "\r\n", {strLine}},
+        {"UTF-16 LE with mark", le + Utf16("x\r\n", true), le + Utf16("x\r\n", true) + lineLe, {"x", strLine}},
+        {"UTF-16 LE torn", le + Utf16("x", true), le + Utf16("x\r\n", true) + lineLe, {"x", strLine}},
+        {"UTF-16 LE after a lone CR", le + Utf16("x\r", true), le + Utf16("x\r", true) + lineLe, {"x", strLine}},
+        // Half a character at the end: its other half is made up, so the new
+        // line starts on a character boundary.
+        {"UTF-16 LE of odd length", le + Utf16("x\r\n", true) + "y", le + Utf16("x\r\ny\r\n", true) + lineLe,
+         {"x", "y", strLine}},
+        {"UTF-16 LE of odd length ending in half a CR", le + Utf16("x", true) + "\r", le + Utf16("x\r", true) + lineLe,
+         {"x", strLine}},
+        {"UTF-16 BE of odd length", be + Utf16("x\r\n", false) + "\x01",
+         be + Utf16(QStringLiteral("x\r\n\u0100\r\n") + strLine + "\r\n", false),
+         {"x", QStringLiteral("\u0100"), strLine}},
     };
     for (const Case& c : cases) {
         DBAppsFixture f;
         if (!c.before.isNull())
             f.Write(c.before);
-        ASSERT_TRUE(f.db.SaveApp(QString::fromUtf8(line))) << c.szName;
+        ASSERT_TRUE(f.db.SaveApp(strLine)) << c.szName;
         EXPECT_EQ(ReadBytes(f.strLog), c.after) << c.szName;
+        EXPECT_EQ(LinesOf(ReadBytes(f.strLog)), c.lines) << c.szName;
         EXPECT_EQ(f.db.TotApps(), 1);
         EXPECT_EQ(f.db.Lines()->Line(0), QString::fromUtf8(line));
     }
@@ -91,6 +190,52 @@ TEST(DBApps, EmptyLineIsNeverWrittenAndFailedLinesStayOutOfMemory)
     ASSERT_EQ(f.g.presenter.boxes.size(), 1);
     EXPECT_TRUE(f.g.presenter.boxes[0].strText.startsWith(
         QStringLiteral("Following error has occured saving application to file /dev/full:\r\n")));
+}
+
+TEST(DBApps, FailedAppendLeavesNoPartOfTheLine)
+{
+    DBAppsFixture f;
+    // Every other file of the test stays far below the limit.
+    constexpr qsizetype kLimit = 4 * 1024 * 1024;
+    QByteArray before;
+    while (before.size() < kLimit - 200)
+        before += Rec("p", "06/03/2024") + "\r\n";
+    before += QByteArray(kLimit - 26 - before.size() - 2, 'z') + "\r\n"; // 26 bytes short of the limit
+    f.Write(before);
+    const QString strLine = QString::fromUtf8(Rec("next", "07/03/2024"));
+    {
+        FileSizeLimit limit(kLimit);
+        EXPECT_FALSE(f.db.SaveApp(strLine));
+    }
+    EXPECT_TRUE(SameBytes(ReadBytes(f.strLog), before));
+    EXPECT_EQ(f.db.TotApps(), 0);
+    ASSERT_EQ(f.g.presenter.boxes.size(), 1);
+    EXPECT_EQ(f.g.presenter.boxes[0].strText,
+              QStringLiteral("Following error has occured saving application to file ") + f.strLog +
+                  QStringLiteral(":\r\nFile too large."));
+    // With room again, the next line follows the last whole one.
+    ASSERT_TRUE(f.db.SaveApp(strLine));
+    EXPECT_TRUE(SameBytes(ReadBytes(f.strLog), before + strLine.toUtf8() + "\r\n"));
+
+    // A full disk names its reason too.
+    TDBApps full(QStringLiteral("/dev/full"), &f.model);
+    EXPECT_FALSE(full.SaveApp(strLine));
+    ASSERT_EQ(f.g.presenter.boxes.size(), 2);
+    EXPECT_EQ(f.g.presenter.boxes[1].strText,
+              QStringLiteral("Following error has occured saving application to file /dev/full:\r\n"
+                             "No space left on device."));
+}
+
+TEST(DBApps, NewLogIsTheUsersAloneAndAnOldOneKeepsItsMode)
+{
+    ScopedUmask mask(022);
+    DBAppsFixture f;
+    ASSERT_TRUE(f.db.SaveApp(QStringLiteral("a")));
+    EXPECT_EQ(ModeOf(f.strLog), mode_t(0600));
+    ASSERT_EQ(chmod(QFile::encodeName(f.strLog).constData(), 0644), 0);
+    ASSERT_TRUE(f.db.SaveApp(QStringLiteral("b")));
+    EXPECT_EQ(ModeOf(f.strLog), mode_t(0644));
+    EXPECT_EQ(ReadBytes(f.strLog), QByteArray("a\r\nb\r\n"));
 }
 
 TEST(DBApps, RowsJoinIntoOneRecordWithoutBreaksOrSeparators)

@@ -57,6 +57,14 @@ TEST(LogLines, LineBreaks)
         {"\xEF\xBB\xBF" "x\r\n", {"x"}},
         {"caf\xE9\r\nok\xC2\xA4", {QStringLiteral("caf\u00e9"), QStringLiteral("ok\u00a4")}},
         {QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10), {"a", "b"}},
+        // CR alone ends every line.
+        {"a\rb\rc", {"a", "b", "c"}},
+        {"a\r\rb\r", {"a", "", "b"}},
+        {QByteArray("\xFF\xFE" "a\0\r\0b\0\r\0", 10), {"a", "b"}},
+        // UTF-16 of odd length: the last half character is completed with a zero byte, as an append completes it.
+        {QByteArray("\xFF\xFE" "a\0\r\0\n\0b", 9), {"a", "b"}},
+        {QByteArray("\xFE\xFF" "\0a\0\r\0\n\x01", 9), {"a", QStringLiteral("\u0100")}},
+        {QByteArray("\xFF\xFE" "a", 3), {"a"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.bytes.toHex().toStdString();
@@ -92,4 +100,46 @@ TEST(LogLines, AppendAndFieldSeparators)
     EXPECT_EQ(logtext::FindFieldSeparator(line, 0), 0);
     EXPECT_EQ(logtext::FindFieldSeparator(line, 1), 5);
     EXPECT_EQ(logtext::FindFieldSeparator(line, 6), -1);
+}
+
+TEST(LogLines, CrOnlyLinesAcrossReads)
+{
+    // Lines ended by CR alone over several 4 MB reads; empty lines, CR after
+    // CR, lie around the end of the first read.
+    constexpr qsizetype kRead = 4 * 1024 * 1024;
+    QByteArray bytes;
+    QStringList expected;
+    auto addLine = [&](const QByteArray& line) {
+        bytes += line + '\r';
+        expected << QString::fromUtf8(line);
+    };
+    int i = 0;
+    while (bytes.size() < kRead - 100)
+        addLine("line " + QByteArray::number(i++) + " \xC2\xA4 caption");
+    addLine(QByteArray(kRead - 5 - bytes.size(), 'x'));
+    for (int j = 0; j < 8; ++j)
+        addLine(QByteArray());
+    while (bytes.size() < 9 * 1024 * 1024)
+        addLine("line " + QByteArray::number(i++) + " \xC2\xA4 caption");
+    EXPECT_EQ(ReadAll(bytes), expected);
+}
+
+TEST(LogLines, Utf16AcrossReads)
+{
+    // A line of surrogate pairs longer than a 4 MB read: after the mark and
+    // "a", a read ends on half a unit right behind a high surrogate.
+    QString strLong = QStringLiteral("a");
+    for (int i = 0; i < 1'100'000; ++i)
+        strLong += QStringLiteral("\U0001F600");
+    const QString strText = strLong + QStringLiteral("\r\nb\rc\u00a4\r\n");
+    for (bool fLittleEndian : {true, false}) {
+        QByteArray bytes = fLittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar ch : strText) {
+            const char low = char(ch.unicode() & 0xFF);
+            const char high = char(ch.unicode() >> 8);
+            bytes.append(fLittleEndian ? low : high);
+            bytes.append(fLittleEndian ? high : low);
+        }
+        EXPECT_EQ(ReadAll(bytes), (QStringList{strLong, "b", QStringLiteral("c\u00a4")})) << fLittleEndian;
+    }
 }
