@@ -1,0 +1,137 @@
+// vanta_cmdfile from the outside: write, check, and every refusal.
+#include "Fixtures.h"
+#include "QtPrinters.h"
+
+#include "untCommandFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ToolRun {
+    int intExit = -1;
+    QString strOut;
+    QString strErr;
+};
+
+ToolRun RunTool(const QStringList& args)
+{
+    QProcess proc;
+    proc.start(QStringLiteral(VU_CMDFILE_PATH), args);
+    ToolRun run;
+    if (!proc.waitForFinished(60000) || proc.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.intExit = proc.exitCode();
+    run.strOut = QString::fromUtf8(proc.readAllStandardOutput());
+    run.strErr = QString::fromUtf8(proc.readAllStandardError());
+    return run;
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CmdFileTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+const QString kDigestMsg = QStringLiteral("Il file di comando è corrotto (hash MD5 errato).\n"
+                                          "Non sarà possibile utilizzare VantaUpdater.\n");
+
+} // namespace
+
+TEST_F(CmdFileTool, WriteThenCheck)
+{
+    const QStringList slPlain = vu_test::SampleLines(QStringLiteral("/opt/hv"));
+    vu_test::WriteBytes(Path("plain.txt"), (slPlain.join(u'\n') + u'\n').toUtf8());
+    const ToolRun write = RunTool({QStringLiteral("write"), Path("plain.txt"), Path("cmd.dat")});
+    EXPECT_EQ(write.intExit, 0) << write.strErr;
+    EXPECT_EQ(write.strOut + write.strErr, QString());
+    EXPECT_EQ(ReadAll(Path("cmd.dat")), vu::WriteCommandFile(slPlain).bytes);
+
+    const ToolRun check = RunTool({QStringLiteral("check"), Path("cmd.dat")});
+    EXPECT_EQ(check.intExit, 0) << check.strErr;
+    EXPECT_EQ(check.strOut, vu_test::SignedLines(slPlain).join(u'\n') + u'\n');
+    EXPECT_EQ(check.strErr, QString());
+
+    // A plain file with a mark and CR LF breaks gives the same file.
+    vu_test::WriteBytes(Path("plain2.txt"), "\xEF\xBB\xBF" + (slPlain.join(QStringLiteral("\r\n"))).toUtf8());
+    EXPECT_EQ(RunTool({QStringLiteral("write"), Path("plain2.txt"), Path("cmd2.dat")}).intExit, 0);
+    EXPECT_EQ(ReadAll(Path("cmd2.dat")), ReadAll(Path("cmd.dat")));
+}
+
+TEST_F(CmdFileTool, WriteRefusals)
+{
+    const QPair<QByteArray, QString> cases[] = {
+        {"SOFTWARE_NAME=a\xC2\xB6\n", QStringLiteral("line 1: the character \"\u00B6\" cannot be enciphered")},
+        {"A=1\nSERVER_NAME=a\rb\n", QStringLiteral("line 2: a value holds a line break (CR or LF)")},
+        {QByteArray("A=1\0\n", 5), QStringLiteral("line 1: a value holds a NUL character")},
+        {"MODULE=a|/p|u|yes\n", QStringLiteral("line 1: the fourth field of MODULE is not a Boolean: \"yes\"")},
+        {"MD5_SIGNATURE=x\n", QStringLiteral("line 1: MD5_SIGNATURE and ID_SIGNATURE lines are added by the writer")},
+    };
+    for (const auto& c : cases) {
+        vu_test::WriteBytes(Path("plain.txt"), c.first);
+        const ToolRun run = RunTool({QStringLiteral("write"), Path("plain.txt"), Path("out.dat")});
+        EXPECT_EQ(run.intExit, 1) << c.second;
+        EXPECT_EQ(run.strErr,
+                  QStringLiteral("vanta_cmdfile: ") + Path("plain.txt") + QStringLiteral(", ") + c.second + u'\n');
+        EXPECT_FALSE(QFile::exists(Path("out.dat")));
+    }
+    const ToolRun missing = RunTool({QStringLiteral("write"), Path("absent.txt"), Path("out.dat")});
+    EXPECT_EQ(missing.intExit, 1);
+    EXPECT_EQ(missing.strErr, QStringLiteral("vanta_cmdfile: cannot read ") + Path("absent.txt") +
+                                  QStringLiteral(": No such file or directory\n"));
+}
+
+TEST_F(CmdFileTool, CheckRefusals)
+{
+    const QStringList slPlain = {QStringLiteral("SOFTWARE_NAME=x")};
+    QStringList slNoToken = slPlain;
+    slNoToken.prepend(QStringLiteral("MD5_SIGNATURE=") + vu::CommandDigest(slPlain));
+    QStringList slCorrupt = vu_test::SignedLines(slPlain);
+    slCorrupt[1] = QStringLiteral("SOFTWARE_NAME=y");
+    const QByteArray corrupt = vu::EncipherCommandLines(slCorrupt);
+    const QPair<std::optional<QByteArray>, QString> cases[] = {
+        {std::nullopt,
+         QStringLiteral("Il file di comando non è stato trovato.\nNon sarà possibile utilizzare VantaUpdater.\n")},
+        {QByteArray(), kDigestMsg},
+        {corrupt, kDigestMsg},
+        {vu::EncipherCommandLines(slNoToken),
+         QStringLiteral("Il file di comando è corrotto oppure la sua firma è stata manomessa.\n"
+                        "Non sarà possibile utilizzare VantaUpdater.\n")},
+        {vu::EncipherCommandLines(vu_test::SignedLines({QStringLiteral("MODULE=a|/p|u|s\u00EC")})),
+         QStringLiteral("durante il caricamento e la decriptazione del file di comando :\n"
+                        "'s\u00EC' non è un valore booleano valido\n")},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Path("cmd.dat"));
+        if (c.first)
+            vu_test::WriteBytes(Path("cmd.dat"), *c.first);
+        const ToolRun run = RunTool({QStringLiteral("check"), Path("cmd.dat")});
+        EXPECT_EQ(run.intExit, 1) << c.second;
+        EXPECT_EQ(run.strErr, c.second);
+        EXPECT_EQ(run.strOut, QString());
+    }
+}
+
+TEST_F(CmdFileTool, Usage)
+{
+    const QString strUsage = QStringLiteral("usage: vanta_cmdfile write PLAIN.txt OUT.dat\n"
+                                            "       vanta_cmdfile check FILE.dat\n");
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("check")},
+                                    QStringList{QStringLiteral("write"), QStringLiteral("a")},
+                                    QStringList{QStringLiteral("sign"), QStringLiteral("a"), QStringLiteral("b")}}) {
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.intExit, 2) << args.join(u' ');
+        EXPECT_EQ(run.strErr, strUsage);
+    }
+}

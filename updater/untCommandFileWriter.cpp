@@ -1,0 +1,72 @@
+#include "untCommandFileWriter.h"
+
+#include "untCommandFile.h"
+#include "untMD5Crypt.h"
+#include "untTextLines.h"
+#include "untVantaCrypt.h"
+
+#include "platform/TextEncoding.h"
+
+namespace vu {
+namespace {
+
+QString LineError(qsizetype i, const QString& strWhy) { return QStringLiteral("line %1: %2").arg(i + 1).arg(strWhy); }
+
+QString CheckLine(const QString& strLine, QChar chrLost)
+{
+    if (strLine.contains(u'\r') || strLine.contains(u'\n'))
+        return QStringLiteral("a value holds a line break (CR or LF)");
+    if (strLine.contains(QChar(u'\0')))
+        return QStringLiteral("a value holds a NUL character");
+    if (strLine.contains(chrLost))
+        return QStringLiteral("the character \"%1\" cannot be enciphered").arg(chrLost);
+    if (LineHasKey(strLine, kKeyMD5Signature) || LineHasKey(strLine, kKeyIdSignature))
+        return QStringLiteral("%1 and %2 lines are added by the writer").arg(kKeyMD5Signature, kKeyIdSignature);
+    if (LineHasKey(strLine, kKeyModule)) {
+        const TModuleRecord rec = SplitModuleValue(KeyValue(strLine));
+        bool fIsSuite = false;
+        if (!TryReadBoolean(rec.strIsSuite, fIsSuite))
+            return QStringLiteral("the fourth field of MODULE is not a Boolean: \"%1\"").arg(rec.strIsSuite);
+    }
+    return QString();
+}
+
+} // namespace
+
+TCommandFileBytes WriteCommandFile(const QStringList& slPlainLines)
+{
+    const QChar chrLost = TVantaCrypt(false, false).LastEntry();
+    for (qsizetype i = 0; i < slPlainLines.size(); ++i) {
+        const QString strWhy = CheckLine(slPlainLines[i], chrLost);
+        if (!strWhy.isEmpty())
+            return {QByteArray(), LineError(i, strWhy)};
+    }
+    QStringList slLines = slPlainLines;
+    slLines.append(kKeyIdSignature + u'=' + kIdToken);
+    // First, not last: older readers never remove the last line from the digest.
+    slLines.prepend(kKeyMD5Signature + u'=' + CommandDigest(slLines));
+    return {EncipherCommandLines(slLines), QString()};
+}
+
+QByteArray EncipherCommandLines(const QStringList& slLines)
+{
+    const QString strText = ListText(slLines);
+    const QString strCrypted = TVantaCrypt(false, false).CryptText(strText, qint32(strText.size()));
+    return platform::kUtf8Bom + strCrypted.toUtf8();
+}
+
+QString CommandDigest(const QStringList& slLines) { return MD5String(ListText(slLines)); }
+
+QStringList SplitPlainLines(const QString& strText)
+{
+    QStringList slLines = strText.split(u'\n');
+    if (slLines.last().isEmpty())
+        slLines.removeLast();
+    for (QString& strLine : slLines) {
+        if (strLine.endsWith(u'\r'))
+            strLine.chop(1);
+    }
+    return slLines;
+}
+
+} // namespace vu
