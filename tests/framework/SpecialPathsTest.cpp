@@ -266,16 +266,26 @@ TEST_F(SpecialPaths, RegistryValueNotTextIsReportedByItsReader)
 
 // --- the real folders below the test's own HOME ---
 
-TEST(SpecialPathsReal, UserDocsFallBackToDesktopThenHome)
+TEST(SpecialPathsReal, MissingUserDocsAreMadeNotReplaced)
 {
     ScopedGlobal g;
     const QString strHome = QDir::homePath();
+    ASSERT_TRUE(QDir(strHome).mkdir(Q("Desktop")));
+    EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Documents"));
+    EXPECT_TRUE(QFileInfo(strHome + Q("/Documents")).isDir());
+    EXPECT_EQ(g->objSysPaths->PathDocuments(), strHome + Q("/Documents"));
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+TEST(SpecialPathsReal, UserDocsThatCannotBeMadeFallBackToDesktopThenHome)
+{
+    ScopedGlobal g;
+    const QString strHome = QDir::homePath();
+    testing_support::WriteBytes(strHome + Q("/Documents"), "not a folder");
     EXPECT_EQ(g->GetUserDocsPath(), strHome);
     ASSERT_TRUE(QDir(strHome).mkdir(Q("Desktop")));
     EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Desktop"));
-    ASSERT_TRUE(QDir(strHome).mkdir(Q("Documents")));
-    EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Documents"));
-    EXPECT_EQ(g->objSysPaths->PathDocuments(), strHome + Q("/Documents"));
+    EXPECT_EQ(testing_support::ReadBytes(strHome + Q("/Documents")), "not a folder");
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 

@@ -44,9 +44,8 @@ TEST(MainWindow, StartsMonitoringWithEverySignOfIt)
     EXPECT_EQ(frm.TrayIcon()->toolTip(), QStringLiteral("Hourvane - control activated"));
     EXPECT_TRUE(frm.labTitle->text().startsWith(QStringLiteral("Hourvane v")));
     EXPECT_EQ(frm.sbMain[1]->text(), QStringLiteral("Displayed windows: 0"));
-    // The folder of the application log is made at start.
-    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Hourvane")).exists() ||
-                QDir(QDir::homePath() + QStringLiteral("/Desktop/Hourvane")).exists());
+    // The folder of the application log is made at start, in the documents folder.
+    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Documents/Hourvane")).exists());
 
     frm.tbbtnControl->trigger();
     EXPECT_FALSE(frm.Monitor()->IsActive());
