@@ -76,7 +76,7 @@ void TConfig::InitVarsAfterConstruction()
             const QChar sep = platform::kPathSep;
             strConfigFolder = objGlobal->objSysPaths->PathApplicationData() + sep + objGlobal->AppTitle();
             if (!QFileInfo(strConfigFolder).isDir())
-                objGlobal->MakeTreeFolder(strConfigFolder);
+                objGlobal->MakeTreeFolder(strConfigFolder, true);
             strConfigFile = strConfigFolder + sep + QStringLiteral("config.dat");
             strLogFile = strConfigFolder + sep + QStringLiteral("HVN_AppMessage.log");
             strPathNotepad = objGlobal->objSysPaths->PathWindows() + sep + platform::kDefaultTextEditorName;

@@ -175,11 +175,14 @@ public:
     bool CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath, bool fLogProcess,
                  QPlainTextEdit* memLogMemo, bool fProgress, QProgressBar* pbProgress, QLabel* labPercent,
                  qint64 i64TotSize);
-    bool VantaCopyFile(QString strFileToCopy, QString strDestFolder, bool fOverWrite, QString strDestFileName);
+    // With fOwnerOnly a new target is its owner's alone; a target that exists keeps its mode.
+    bool VantaCopyFile(QString strFileToCopy, QString strDestFolder, bool fOverWrite, QString strDestFileName,
+                       bool fOwnerOnly = false);
     bool IsEmptyFld(QString strFolder);
     QString GetTempFld();
     QString GetLongFileName(QString ShortName);
-    bool MakeTreeFolder(QString strFullPath);
+    // With fOwnerOnly every folder it makes is its owner's alone; folders that exist keep their mode.
+    bool MakeTreeFolder(QString strFullPath, bool fOwnerOnly = false);
     qint64 GetFileSize(QString strFileName);
     qint64 GetFolderSize(QString strRootPath);
     QString GetLastAccessFile(QString strFileName);

@@ -101,8 +101,10 @@ QString FolderPart(const QString& strPath)
 
 // Copies one regular file through a temporary file beside the target, so a
 // failed copy never leaves a half-written target. Like the Windows copy, the
-// target gets the source's permissions and modification time.
-bool CopyOneFile(const QString& strSource, const QString& strTarget, bool fReplace)
+// target gets the source's permissions and modification time; an owner-only
+// copy is made its owner's alone instead, or keeps the mode of the target it
+// replaces.
+bool CopyOneFile(const QString& strSource, const QString& strTarget, bool fReplace, bool fOwnerOnly = false)
 {
     const QFileInfo fiSource(strSource);
     // FIFOs and devices would block the read or never end.
@@ -113,8 +115,12 @@ bool CopyOneFile(const QString& strSource, const QString& strTarget, bool fRepla
     QFile in(strSource);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    const bool fNewTarget = !EntryExists(strTarget);
     QSaveFile out(strTarget);
     if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // Before any content is written.
+    if (fOwnerOnly && fNewTarget && !out.setPermissions(platform::kOwnerOnlyFile))
         return false;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
@@ -123,7 +129,8 @@ bool CopyOneFile(const QString& strSource, const QString& strTarget, bool fRepla
     }
     if (in.error() != QFileDevice::NoError || !out.flush())
         return false;
-    out.setPermissions(fiSource.permissions());
+    if (!fOwnerOnly)
+        out.setPermissions(fiSource.permissions());
     out.setFileTime(fiSource.lastModified(), QFileDevice::FileModificationTime);
     return out.commit();
 }
@@ -413,7 +420,7 @@ bool TGlobalBase::CopyAll(QString strSource, QString strDest, qint64& i64CopiedB
 }
 
 bool TGlobalBase::VantaCopyFile(QString strFileToCopy, QString strDestFolder, bool fOverWrite,
-                                QString strDestFileName)
+                                QString strDestFileName, bool fOwnerOnly)
 {
     return Guarded(
         [&] { return m_texts.strCopyingFile + strFileToCopy + m_texts.strIntoFolder + strDestFolder; },
@@ -425,7 +432,7 @@ bool TGlobalBase::VantaCopyFile(QString strFileToCopy, QString strDestFolder, bo
             const QString strTarget = strDestFolder + kSep + strName;
             if (!FileExists(strFileToCopy, true))
                 return false;
-            return CopyOneFile(strFileToCopy, strTarget, fOverWrite);
+            return CopyOneFile(strFileToCopy, strTarget, fOverWrite, fOwnerOnly);
         });
 }
 
@@ -644,7 +651,7 @@ bool TGlobalBase::CleanFromNulChars(QString strText, QString& strCleanResult)
                    });
 }
 
-bool TGlobalBase::MakeTreeFolder(QString strFullPath)
+bool TGlobalBase::MakeTreeFolder(QString strFullPath, bool fOwnerOnly)
 {
     return Guarded([&] { return m_texts.strCreatingFolder + txt::Quoted(strFullPath); }, [] { return false; },
                    [&] {
@@ -653,8 +660,12 @@ bool TGlobalBase::MakeTreeFolder(QString strFullPath)
                        QDir dir;
                        for (const QString& strPrefix : dynTokens) {
                            // A prefix that cannot be created is passed over; the result tells.
-                           if (!strPrefix.isEmpty() && !QFileInfo(strPrefix).isDir())
-                               dir.mkdir(strPrefix);
+                           if (!strPrefix.isEmpty() && !QFileInfo(strPrefix).isDir()) {
+                               if (fOwnerOnly)
+                                   dir.mkdir(strPrefix, platform::kOwnerOnlyFolder);
+                               else
+                                   dir.mkdir(strPrefix);
+                           }
                        }
                        return QFileInfo(strFullPath).isDir();
                    });

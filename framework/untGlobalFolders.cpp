@@ -90,7 +90,9 @@ void TGlobal::MakeFolder(QString strFullPath, bool fConfirm)
                     EnMsgBox(QStringLiteral("Make new folder") + txt::Quoted(strFullPath) + u'?', AppTitle(),
                              mb::YesNoQuestion) != mb::IdYes)
                     return;
-                // One folder only; a refusal of the system is not reported.
-                QDir().mkdir(strFullPath);
+                // One folder only; a refusal of the system is not reported. The
+                // program makes only folders of its own here, which hold a
+                // person's day: its owner's alone.
+                QDir().mkdir(strFullPath, platform::kOwnerOnlyFolder);
             });
 }

@@ -258,11 +258,11 @@ bool TDBApps::BackupDB(bool fConfirm)
                                     strTitle, mb::YesNoQuestion) == mb::IdNo)
                 return false; // asked and refused: nothing to log
             if (!QFileInfo(strFolder).isDir())
-                ok = objGlobal->MakeTreeFolder(strFolder);
+                ok = objGlobal->MakeTreeFolder(strFolder, true);
             if (QFileInfo(strFolder).isDir()) {
                 if (ok) {
                     strName = FreeBackupName(fnDBFile, strFolder, strStem);
-                    ok = objGlobal->VantaCopyFile(fnDBFile, strFolder, true, strName);
+                    ok = objGlobal->VantaCopyFile(fnDBFile, strFolder, true, strName, true);
                 }
                 if (!ok)
                     objGlobal->EnMsgBox(QStringLiteral("Impossible to copy file application log \"") + strName +

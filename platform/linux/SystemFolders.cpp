@@ -26,6 +26,21 @@ QString DesktopOrHome()
     return IsFolder(strDesktop) ? strDesktop : QDir::homePath();
 }
 
+// The XDG documents folder (user-dirs.dirs, else ~/Documents), made when
+// missing: a stand-in taken only because the folder did not exist yet would
+// leave the application log behind once it appears. The desktop, then home,
+// stand in only when it cannot be made.
+QString DocumentsFolder()
+{
+    const QString strDocs = Xdg(QStandardPaths::DocumentsLocation);
+    if (IsFolder(strDocs))
+        return strDocs;
+    // A file or a dead link in its place is never replaced.
+    if (!strDocs.isEmpty() && QDir().mkpath(strDocs))
+        return strDocs;
+    return DesktopOrHome();
+}
+
 class LinuxSystemFolders final : public ISystemFolders {
 public:
     QString ProgramFile() const override { return ProgramFilePath(); }
@@ -33,12 +48,8 @@ public:
     std::optional<QString> ShellFolder(int intCsidl) const override
     {
         switch (intCsidl) {
-        case csidl::Personal: {
-            // A missing documents folder falls back to the desktop, then home,
-            // so that the application log always has a place.
-            const QString strDocs = Xdg(QStandardPaths::DocumentsLocation);
-            return IsFolder(strDocs) ? strDocs : DesktopOrHome();
-        }
+        case csidl::Personal:
+            return DocumentsFolder();
         case csidl::DesktopDirectory:
             return Xdg(QStandardPaths::DesktopLocation);
         case csidl::AppData:

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -376,6 +377,48 @@ TEST_F(FileOps, VantaCopyFile)
     EXPECT_FALSE(g->VantaCopyFile(P("src/missing.bin"), P("dst"), true, Q("")));
     EXPECT_FALSE(g->VantaCopyFile(P("src/data.bin"), P("no-such-folder"), true, Q("")));
     EXPECT_FALSE(QFileInfo::exists(P("no-such-folder")));
+}
+
+TEST_F(FileOps, OwnerOnlyCopyIsPrivateWhenNewAndAnOldTargetKeepsItsMode)
+{
+    const testing_support::UmaskGuard umask(022);
+    const QFileDevice::Permissions rw_r__r__ =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFileDevice::Permissions rw_r_____ = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const QFileDevice::Permissions rw_______ = QFile::ReadOwner | QFile::WriteOwner;
+    const QDateTime stamp(QDate(2021, 5, 4), QTime(3, 2, 1));
+    Write("src/log.dat", "a person's day");
+    ASSERT_TRUE(QFile::setPermissions(P("src/log.dat"), rw_r__r__));
+    SetModified(P("src/log.dat"), stamp);
+
+    struct Case {
+        const char* name;
+        std::optional<QFileDevice::Permissions> existing; // the target's mode before, none for no target
+        bool fOwnerOnly;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"new, owner only", std::nullopt, true, "0600"},
+        {"replaced 0644, owner only", rw_r__r__, true, "0644"},
+        {"replaced 0640, owner only", rw_r_____, true, "0640"},
+        {"new, as the source", std::nullopt, false, "0644"},
+        {"replaced 0600, as the source", rw_______, false, "0644"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(P("dst")).removeRecursively();
+        Mkdir("dst");
+        if (c.existing) {
+            Write("dst/copy.bak", "older");
+            ASSERT_TRUE(QFile::setPermissions(P("dst/copy.bak"), *c.existing));
+        }
+        EXPECT_TRUE(g->VantaCopyFile(P("src/log.dat"), P("dst"), true, Q("copy.bak"), c.fOwnerOnly));
+        EXPECT_EQ(ReadBytes(P("dst/copy.bak")), "a person's day");
+        EXPECT_EQ(testing_support::ModeOf(P("dst/copy.bak")), c.mode);
+        EXPECT_EQ(QFileInfo(P("dst/copy.bak")).lastModified(), stamp);
+        EXPECT_EQ(Tree(P("dst")), QStringList{Q("copy.bak")});
+    }
+    EXPECT_EQ(testing_support::ModeOf(P("src/log.dat")), "0644");
 }
 
 TEST_F(FileOps, CopyAllCopiesEveryFileAndCreatesFolders)

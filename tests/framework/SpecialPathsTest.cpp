@@ -1,5 +1,6 @@
 // The special folders, the global object's folder methods and MakeFolder.
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "untConfig.h"
 #include "untSpecialPaths.h"
@@ -266,16 +267,26 @@ TEST_F(SpecialPaths, RegistryValueNotTextIsReportedByItsReader)
 
 // --- the real folders below the test's own HOME ---
 
-TEST(SpecialPathsReal, UserDocsFallBackToDesktopThenHome)
+TEST(SpecialPathsReal, MissingUserDocsAreMadeNotReplaced)
 {
     ScopedGlobal g;
     const QString strHome = QDir::homePath();
+    ASSERT_TRUE(QDir(strHome).mkdir(Q("Desktop")));
+    EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Documents"));
+    EXPECT_TRUE(QFileInfo(strHome + Q("/Documents")).isDir());
+    EXPECT_EQ(g->objSysPaths->PathDocuments(), strHome + Q("/Documents"));
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+TEST(SpecialPathsReal, UserDocsThatCannotBeMadeFallBackToDesktopThenHome)
+{
+    ScopedGlobal g;
+    const QString strHome = QDir::homePath();
+    testing_support::WriteBytes(strHome + Q("/Documents"), "not a folder");
     EXPECT_EQ(g->GetUserDocsPath(), strHome);
     ASSERT_TRUE(QDir(strHome).mkdir(Q("Desktop")));
     EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Desktop"));
-    ASSERT_TRUE(QDir(strHome).mkdir(Q("Documents")));
-    EXPECT_EQ(g->GetUserDocsPath(), strHome + Q("/Documents"));
-    EXPECT_EQ(g->objSysPaths->PathDocuments(), strHome + Q("/Documents"));
+    EXPECT_EQ(testing_support::ReadBytes(strHome + Q("/Documents")), "not a folder");
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
@@ -298,6 +309,24 @@ TEST(SpecialPathsConfig, SettingsFolderIsCreatedBelowTheConfigHome)
     EXPECT_EQ(config.LogFile(), strFolder + Q("/HVN_AppMessage.log"));
     EXPECT_EQ(config.strPathNotepad, g->objSysPaths->PathWindows() + Q("/xdg-open"));
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+TEST(SpecialPathsConfig, SettingsFolderIsItsOwnersAloneUnlessItExists)
+{
+    testing_support::UmaskGuard umask(022);
+    const QString strConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    {
+        ScopedGlobal g;
+        EXPECT_EQ(testing_support::ModeOf(strConfigHome + Q("/Hourvane")), "0700");
+        // Also the folder above it, which the XDG rules want private when made.
+        EXPECT_EQ(testing_support::ModeOf(strConfigHome), "0700");
+    }
+    ASSERT_TRUE(QDir(strConfigHome + Q("/Hourvane")).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(strConfigHome + Q("/Hourvane"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                  QFile::ReadGroup | QFile::ExeGroup |
+                                                                  QFile::ReadOther | QFile::ExeOther));
+    ScopedGlobal g;
+    EXPECT_EQ(testing_support::ModeOf(strConfigHome + Q("/Hourvane")), "0755");
 }
 
 TEST(SpecialPathsConfig, SettingsFolderIsCreatedWithMissingParents)
@@ -392,6 +421,21 @@ TEST_F(SpecialPathsMakeFolder, ConfirmationDecides)
     EXPECT_EQ(Entries(tmp.path()), QStringList{Q("new")});
     EXPECT_TRUE(QFileInfo(strTarget).isDir());
     EXPECT_TRUE(Entries(strTarget).isEmpty());
+}
+
+TEST_F(SpecialPathsMakeFolder, NewFolderIsItsOwnersAloneAndAnOldOneKeepsItsMode)
+{
+    testing_support::UmaskGuard umask(022);
+    g->MakeFolder(In("new"), false);
+    EXPECT_EQ(testing_support::ModeOf(In("new")), "0700");
+    g.presenter.boxAnswers = {6};
+    g->MakeFolder(In("asked"), true);
+    EXPECT_EQ(testing_support::ModeOf(In("asked")), "0700");
+
+    ASSERT_TRUE(QDir().mkdir(In("old"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    g->MakeFolder(In("old"), false);
+    EXPECT_EQ(testing_support::ModeOf(In("old")), "0755");
 }
 
 TEST_F(SpecialPathsMakeFolder, WithoutConfirmationCreatesOneFolderQuietly)

@@ -1,5 +1,6 @@
 // Text, number, date and file-name helpers of the global object.
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "platform/LocaleFormats.h"
 
@@ -518,6 +519,25 @@ TEST_F(TextHelpers, MakeTreeFolderCreatesMissingParents)
 
     EXPECT_TRUE(g->MakeTreeFolder(tmp.path() + Q("/p/q/")));
     EXPECT_TRUE(QFileInfo(tmp.path() + Q("/p/q")).isDir());
+}
+
+TEST_F(TextHelpers, MakeTreeFolderOwnerOnlyMakesEveryNewFolderPrivate)
+{
+    const testing_support::UmaskGuard umask(022);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir().mkdir(tmp.path() + Q("/old"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    EXPECT_TRUE(g->MakeTreeFolder(tmp.path() + Q("/old/a/b"), true));
+    EXPECT_EQ(testing_support::ModeOf(tmp.path() + Q("/old")), "0755");
+    EXPECT_EQ(testing_support::ModeOf(tmp.path() + Q("/old/a")), "0700");
+    EXPECT_EQ(testing_support::ModeOf(tmp.path() + Q("/old/a/b")), "0700");
+
+    // Without it the folders follow the mask, as any program's do.
+    EXPECT_TRUE(g->MakeTreeFolder(tmp.path() + Q("/plain/c")));
+    EXPECT_EQ(testing_support::ModeOf(tmp.path() + Q("/plain")), "0755");
+    EXPECT_EQ(testing_support::ModeOf(tmp.path() + Q("/plain/c")), "0755");
 }
 
 TEST_F(TextHelpers, MakeTreeFolderOnExistingFolderCreatesNothing)

@@ -56,16 +56,17 @@ void WriteUserDirs(const QByteArray& content)
 
 struct DocumentsCase {
     const char* pszName;
-    QStringList slFolders; // created below HOME
-    QStringList slFiles;   // plain files below HOME
-    QByteArray userDirs;   // content of user-dirs.dirs, none when empty
+    QStringList slFolders;   // created below HOME
+    QStringList slFiles;     // plain files below HOME
+    QStringList slDeadLinks; // links to nothing below HOME
+    QByteArray userDirs;     // content of user-dirs.dirs, none when empty
     const char* pszExpected; // below HOME; "" is HOME itself
     friend void PrintTo(const DocumentsCase& c, std::ostream* os) { *os << c.pszName; }
 };
 
 class SystemFoldersDocuments : public SystemFoldersHome, public ::testing::WithParamInterface<DocumentsCase> {};
 
-TEST_P(SystemFoldersDocuments, FallsBackToDesktopThenHome)
+TEST_P(SystemFoldersDocuments, AreMadeWhenMissingElseDesktopThenHome)
 {
     const DocumentsCase& c = GetParam();
     for (const QString& strFolder : c.slFolders)
@@ -74,24 +75,44 @@ TEST_P(SystemFoldersDocuments, FallsBackToDesktopThenHome)
         QFile file(Home() + u'/' + strFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    for (const QString& strLink : c.slDeadLinks)
+        ASSERT_TRUE(QFile::link(Home() + QStringLiteral("/gone"), Home() + u'/' + strLink));
     if (!c.userDirs.isEmpty())
         WriteUserDirs(c.userDirs);
     const QString strExpected = *c.pszExpected ? Home() + u'/' + QString::fromUtf8(c.pszExpected) : Home();
     EXPECT_EQ(CreateSystemFolders()->ShellFolder(csidl::Personal), strExpected);
+    EXPECT_TRUE(QFileInfo(strExpected).isDir());
+    // The next start finds the same folder.
+    EXPECT_EQ(CreateSystemFolders()->ShellFolder(csidl::Personal), strExpected);
+    // What stood in the documents folder's place is left as it was.
+    for (const QString& strFile : c.slFiles)
+        EXPECT_TRUE(QFileInfo(Home() + u'/' + strFile).isFile()) << strFile;
+    for (const QString& strLink : c.slDeadLinks)
+        EXPECT_TRUE(QFileInfo(Home() + u'/' + strLink).isSymLink()) << strLink;
+    EXPECT_FALSE(QFileInfo::exists(Home() + QStringLiteral("/gone")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SystemFoldersDocuments,
     ::testing::Values(
-        DocumentsCase{"documents", {"Documents", "Desktop"}, {}, {}, "Documents"},
-        DocumentsCase{"desktop", {"Desktop"}, {}, {}, "Desktop"},
-        DocumentsCase{"home", {}, {}, {}, ""},
-        DocumentsCase{"documents is a file", {}, {"Documents"}, {}, ""},
-        DocumentsCase{"user-dirs documents", {"Docs", "Documents"}, {}, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "Docs"},
-        DocumentsCase{"user-dirs documents missing", {"Documents", "Desktop"}, {},
-                      "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", "Desktop"},
-        DocumentsCase{"user-dirs desktop", {"Schreibtisch", "Desktop"}, {},
-                      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "Schreibtisch"}));
+        DocumentsCase{"documents", {"Documents", "Desktop"}, {}, {}, {}, "Documents"},
+        DocumentsCase{"missing documents are made", {}, {}, {}, {}, "Documents"},
+        DocumentsCase{"missing documents are made, not replaced by the desktop", {"Desktop"}, {}, {}, {},
+                      "Documents"},
+        DocumentsCase{"documents is a file: the desktop", {"Desktop"}, {"Documents"}, {}, {}, "Desktop"},
+        DocumentsCase{"documents is a file: home", {}, {"Documents"}, {}, {}, ""},
+        DocumentsCase{"documents is a dead link: home", {}, {}, {"Documents"}, {}, ""},
+        DocumentsCase{"user-dirs documents", {"Docs", "Documents"}, {}, {}, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n",
+                      "Docs"},
+        DocumentsCase{"user-dirs documents missing are made", {"Documents", "Desktop"}, {}, {},
+                      "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", "Missing"},
+        DocumentsCase{"user-dirs documents made with their parents", {}, {}, {},
+                      "XDG_DOCUMENTS_DIR=\"$HOME/my/own/Docs\"\n", "my/own/Docs"},
+        DocumentsCase{"user-dirs documents below a file: the desktop", {"Desktop"}, {"plain"}, {},
+                      "XDG_DOCUMENTS_DIR=\"$HOME/plain/Docs\"\n", "Desktop"},
+        DocumentsCase{"user-dirs desktop stands in", {"Schreibtisch", "Desktop"}, {"Documents"}, {},
+                      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+                      "Schreibtisch"}));
 
 TEST_F(SystemFoldersHome, UserDirsDocumentsWithAbsolutePath)
 {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace testing_support {
 
@@ -31,6 +36,23 @@ void EnvGuard::Unset(const char* pszName)
 void EnvGuard::Save(const char* pszName)
 {
     m_saved.append({pszName, qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt});
+}
+
+UmaskGuard::UmaskGuard(unsigned crdMask) : m_crdBefore(::umask(mode_t(crdMask))) {}
+
+UmaskGuard::~UmaskGuard()
+{
+    ::umask(mode_t(m_crdBefore));
+}
+
+std::string ModeOf(const QString& strPath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(strPath).constData(), &st) != 0)
+        return "missing";
+    char szMode[8];
+    std::snprintf(szMode, sizeof szMode, "%04o", unsigned(st.st_mode & 07777));
+    return szMode;
 }
 
 void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env)

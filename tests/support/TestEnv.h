@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <optional>
+#include <string>
 
 namespace testing_support {
 
@@ -25,6 +26,21 @@ private:
     void Save(const char* pszName);
     QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
 };
+
+// Sets the process's file-creation mask for one test and puts the old one back.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(unsigned crdMask);
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+    ~UmaskGuard();
+
+private:
+    unsigned m_crdBefore;
+};
+
+// The permission bits of a file or folder in octal, as "0644"; "missing" when there is none.
+std::string ModeOf(const QString& strPath);
 
 // Starts this test binary again, running only the current test, with the environment.
 void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env);

@@ -1,5 +1,6 @@
 // Backup, reset, deletion and repair of the application log.
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "untConfig.h"
 #include "untDBApps.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 using testing_support::MessageLogEntries;
+using testing_support::ModeOf;
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
 using testing_support::WriteBytes;
@@ -264,6 +266,53 @@ TEST(DBAppsMaint, BackupsOfOtherMinutesAccumulate)
     EXPECT_EQ(f.Backups(), (QStringList{kBackupName, "BACKUP DBAppReg.dat (202403070906).bak"}));
     EXPECT_EQ(f.Backup(kBackupName), kLog);
     EXPECT_EQ(MessageLogEntries(), (QStringList{kBackupOk, kBackupOk, kBackupOk}));
+}
+
+TEST(DBAppsMaint, BackupsAndTheirFolderAreTheOwnersAlone)
+{
+    const testing_support::UmaskGuard umask(022);
+    MaintFixture f;
+    f.Write(kLog);
+    ASSERT_EQ(ModeOf(f.strLog), "0644");
+    ASSERT_TRUE(f.db.BackupDB(false));
+    EXPECT_EQ(ModeOf(f.strBackupDir), "0700");
+    EXPECT_EQ(ModeOf(f.strBackupDir + u'/' + kBackupName), "0600");
+    // The log itself is not touched.
+    EXPECT_EQ(ModeOf(f.strLog), "0644");
+}
+
+TEST(DBAppsMaint, AnOldBackupFolderAndBackupKeepTheirModes)
+{
+    const testing_support::UmaskGuard umask(022);
+    MaintFixture f;
+    f.Write(kLog);
+    ASSERT_TRUE(QDir().mkdir(f.strBackupDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther));
+    // A backup of this minute with the same bytes is written again in its place.
+    WriteBytes(f.strBackupDir + u'/' + kBackupName, kLog);
+    ASSERT_EQ(ModeOf(f.strBackupDir + u'/' + kBackupName), "0644");
+    ASSERT_TRUE(f.db.BackupDB(false));
+    EXPECT_EQ(f.Backups(), QStringList{kBackupName});
+    EXPECT_EQ(ModeOf(f.strBackupDir), "0755");
+    EXPECT_EQ(ModeOf(f.strBackupDir + u'/' + kBackupName), "0644");
+    // A new backup in the old folder is still its owner's alone.
+    f.g.clock.now = f.g.clock.now.addSecs(60);
+    ASSERT_TRUE(f.db.BackupDB(false));
+    EXPECT_EQ(ModeOf(f.strBackupDir + QStringLiteral("/BACKUP DBAppReg.dat (202403070906).bak")), "0600");
+}
+
+TEST(DBAppsMaint, RepairedLogKeepsItsModeAndItsBackupIsTheOwnersAlone)
+{
+    const testing_support::UmaskGuard umask(022);
+    MaintFixture f;
+    f.Write(QByteArray("a\0b\r\n", 5));
+    ASSERT_TRUE(QFile::setPermissions(f.strLog, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    f.db.ChkAndFixDB();
+    EXPECT_EQ(ReadBytes(f.strLog), "ab\r\n");
+    EXPECT_EQ(ModeOf(f.strLog), "0640");
+    EXPECT_EQ(ModeOf(f.strBackupDir), "0700");
+    EXPECT_EQ(ModeOf(f.strBackupDir + u'/' + kBackupName), "0600");
 }
 
 TEST(DBAppsMaint, BackupFailuresAreShownAlsoAtStartUp)

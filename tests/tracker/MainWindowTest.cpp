@@ -1,6 +1,7 @@
 // The main window's behaviour: signs of monitoring, hiding and exit, the
 // style cycle and the reload of the log list.
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "frmMain.h"
 #include "untConfig.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSystemTrayIcon>
 #include <QTreeView>
@@ -44,9 +46,8 @@ TEST(MainWindow, StartsMonitoringWithEverySignOfIt)
     EXPECT_EQ(frm.TrayIcon()->toolTip(), QStringLiteral("Hourvane - control activated"));
     EXPECT_TRUE(frm.labTitle->text().startsWith(QStringLiteral("Hourvane v")));
     EXPECT_EQ(frm.sbMain[1]->text(), QStringLiteral("Displayed windows: 0"));
-    // The folder of the application log is made at start.
-    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Hourvane")).exists() ||
-                QDir(QDir::homePath() + QStringLiteral("/Desktop/Hourvane")).exists());
+    // The folder of the application log is made at start, in the documents folder.
+    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/Documents/Hourvane")).exists());
 
     frm.tbbtnControl->trigger();
     EXPECT_FALSE(frm.Monitor()->IsActive());
@@ -54,6 +55,41 @@ TEST(MainWindow, StartsMonitoringWithEverySignOfIt)
     EXPECT_EQ(frm.pmnuTrayControl->text(), QStringLiteral("Start logging"));
     EXPECT_EQ(frm.TrayIcon()->toolTip(), QStringLiteral("Hourvane - control inactive"));
     EXPECT_FALSE(frm.Monitor()->fLastStatuControlByUser);
+}
+
+TEST(MainWindow, LogLivesInTheDocumentsFolderMadeWhenMissing)
+{
+    // No documents folder yet, only a desktop: the log's place must not
+    // move once the documents folder appears.
+    const testing_support::UmaskGuard umask(022);
+    WriteSettings();
+    const QString strHome = QDir::homePath();
+    ASSERT_TRUE(QDir(strHome).mkdir(QStringLiteral("Desktop")));
+    QString strLog;
+    {
+        ScopedGlobal g;
+        TFormMain frm;
+        strLog = frm.DBApps()->DBFileName();
+        EXPECT_EQ(strLog, strHome + QStringLiteral("/Documents/Hourvane/DBAppReg.dat"));
+        EXPECT_EQ(testing_support::ModeOf(strHome + QStringLiteral("/Documents/Hourvane")), "0700");
+        EXPECT_FALSE(QFileInfo::exists(strHome + QStringLiteral("/Desktop/Hourvane")));
+    }
+    ScopedGlobal g;
+    TFormMain frm;
+    EXPECT_EQ(frm.DBApps()->DBFileName(), strLog);
+}
+
+TEST(MainWindow, OldLogFolderKeepsItsMode)
+{
+    const testing_support::UmaskGuard umask(022);
+    WriteSettings();
+    const QString strFolder = QDir::homePath() + QStringLiteral("/Documents/Hourvane");
+    ASSERT_TRUE(QDir().mkpath(strFolder));
+    ASSERT_EQ(testing_support::ModeOf(strFolder), "0755");
+    ScopedGlobal g;
+    TFormMain frm;
+    EXPECT_EQ(frm.DBApps()->DBFileName(), strFolder + QStringLiteral("/DBAppReg.dat"));
+    EXPECT_EQ(testing_support::ModeOf(strFolder), "0755");
 }
 
 TEST(MainWindow, CloseHidesAndOnlyExitEnds)

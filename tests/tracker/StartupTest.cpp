@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace testing_support;
 
@@ -44,18 +45,19 @@ void WriteSettingsWithoutUpdateCheck()
 }
 
 // Runs fn once the program's message loop runs: the start-up itself lets
-// pending events through while it loads, before the loop starts.
-void WhenLoopRuns(std::function<void()> fn)
+// pending events through while it loads, before the loop starts. The timer
+// ends with the test, so a loop that never ran leaves nothing to fire later.
+[[nodiscard]] std::unique_ptr<QTimer> WhenLoopRuns(std::function<void()> fn)
 {
-    auto* pTimer = new QTimer(QCoreApplication::instance());
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
+    auto pTimer = std::make_unique<QTimer>();
+    QObject::connect(pTimer.get(), &QTimer::timeout, [pTimer = pTimer.get(), fn] {
         if (QThread::currentThread()->loopLevel() == 0)
             return;
         pTimer->stop();
-        pTimer->deleteLater();
         fn();
     });
     pTimer->start(10);
+    return pTimer;
 }
 
 QApplication& App()
@@ -73,7 +75,7 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
 
     RecordingPresenter presenter;
     bool fLoopRan = false;
-    WhenLoopRuns([&] {
+    const auto loopWatch = WhenLoopRuns([&] {
         fLoopRan = true;
         QApplication::quit();
     });
@@ -105,7 +107,7 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
     WriteSettingsWithoutUpdateCheck();
     RecordingPresenter presenter;
     bool fMainShown = false;
-    WhenLoopRuns([&] {
+    const auto loopWatch = WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
         QApplication::quit();
@@ -127,7 +129,7 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     RecordingPresenter presenter;
     bool fClosedOnlyHides = false;
     QStringList slHiddenDialogs;
-    WhenLoopRuns([&] {
+    const auto loopWatch = WhenLoopRuns([&] {
         // The about, options and bug-report windows wait hidden beside the main window.
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(w) && !w->isVisible())

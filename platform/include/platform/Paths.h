@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QChar>
+#include <QFileDevice>
 #include <QString>
 
 namespace platform {
@@ -13,6 +14,11 @@ inline const QString kExeSuffix = QString();
 
 // True for a character that ends the folder part of a path.
 inline bool IsPathBoundary(QChar c) { return c == kPathSep; }
+
+// What the program makes to hold a person's records (the application log,
+// its backups, the program's own folders) is readable by its owner alone.
+inline constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
 
 // Full path of the running program file.
 QString ProgramFilePath();
