@@ -144,7 +144,10 @@ bool TMonitor::FinishOpenEntry(qint32 intSecs)
 
 bool TMonitor::SaveLogItem(const QModelIndex& row)
 {
-    return m_db.SaveApp(m_db.MakeStringFromLVItem(row, QString(TDBApps::kFieldSep)));
+    const bool fSaved = m_db.SaveApp(m_db.MakeStringFromLVItem(row, QString(TDBApps::kFieldSep)));
+    // The total counts the lines in memory, which a write has just changed.
+    m_view.UpdateStatusCounts();
+    return fSaved;
 }
 
 void TMonitor::CloseOpenEntry()
