@@ -1,10 +1,10 @@
 // Runs the tests of one binary with a private HOME and XDG folders and the
 // offscreen platform, so no test touches the user's folders or screen.
+#include "GuardedApplication.h"
 #include "PrivateHome.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourvane"));
     return RUN_ALL_TESTS();
 }
