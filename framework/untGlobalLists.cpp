@@ -115,12 +115,6 @@ void ShowRow(QTreeView* pView, const QModelIndex& index, bool fFully)
     pView->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-bool SingleSelection(const QTreeView* pView)
-{
-    return pView->selectionMode() == QAbstractItemView::SingleSelection ||
-           pView->selectionMode() == QAbstractItemView::NoSelection;
-}
-
 bool IsFirstNode(const QTreeWidgetItem* pNode)
 {
     return !pNode->parent() && pNode->treeWidget() && pNode->treeWidget()->topLevelItem(0) == pNode;
@@ -258,11 +252,10 @@ bool TGlobalBase::FindInList(QTreeView* lvList, QString strTerm)
                                        continue;
                                    intSearchIndex = row + 1;
                                    const QModelIndex hit = model.index(row, 0, root);
-                                   if (SingleSelection(lvList))
-                                       selection.setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect |
-                                                                          QItemSelectionModel::Rows);
-                                   else
-                                       selection.select(hit, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                   // The hit replaces the selection also in a multi-selection list:
+                                   // after a few finds, Del must remove only the row found last.
+                                   selection.setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows);
                                    ShowRow(lvList, hit, true);
                                    return true;
                                }

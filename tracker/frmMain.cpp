@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -181,7 +182,9 @@ void TFormMain::ApplyConfigOnGUI(bool fActivateDefaults, bool& fThemeChanged)
                 return;
             // The style cycle gives monitoring back in the state the user last chose.
             const bool fUserChoice = m_monitor->fLastStatuControlByUser;
-            TimingControl(false, true);
+            // An open entry that cannot be written does not stop the cycle.
+            objGlobal->Guarded([] { return QStringLiteral("applying configuration options on GUI"); }, [] {},
+                               [&] { TimingControl(false, true); });
             DestroyTrayIcon();
             const bool fVisible = isVisible();
             if (fVisible)
@@ -198,7 +201,9 @@ void TFormMain::LoadAppsFromDB(qint32 intNumLastApps)
 {
     const bool fWasOn = m_monitor->IsActive();
     EnableCommands(false);
-    TimingControl(false, true);
+    // An open entry that cannot be written does not stop the reload.
+    objGlobal->Guarded([] { return QStringLiteral("reloading application log"); }, [] {},
+                       [&] { TimingControl(false, true); });
     pgMain->setEnabled(false);
     m_monitor->BeginLoad();
     if (objGlobal->objAppConfig->fCheckDBIntegrity)
@@ -306,13 +311,14 @@ void TFormMain::closeEvent(QCloseEvent* pEvent)
 void TFormMain::mnuFileExit1Click()
 {
     fAllowedExit = true;
-    if (FormCloseQuery()) {
-        // The entry open now is written before the program ends.
-        m_monitor->CloseOpenEntry();
-        objGlobal->LogToFile(QStringLiteral("* Application terminated *"));
-        close();
-    }
-    fAllowedExit = false;
+    const auto done = qScopeGuard([this] { fAllowedExit = false; });
+    if (!FormCloseQuery())
+        return;
+    // The entry open now is written before the program ends; the program ends also when it cannot be.
+    objGlobal->Guarded([] { return QStringLiteral("exiting application"); }, [] {},
+                       [&] { m_monitor->CloseOpenEntry(); });
+    objGlobal->LogToFile(QStringLiteral("* Application terminated *"));
+    close();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* pEvent)

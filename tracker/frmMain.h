@@ -56,7 +56,7 @@ public:
     void pmnuTrayHideClick();
     // The Exit command: the only way the program ends.
     void mnuFileExit1Click();
-    void UpdateStatusCounts();
+    void UpdateStatusCounts() override;
     void EnableCommands(bool fEnabled);
 
     // Commands, list events and the search bar (frmMainCommands.cpp).

@@ -136,7 +136,8 @@ void TFormMain::lvLogKeyDown(QKeyEvent* pEvent)
 
 void TFormMain::mnuFileControlClick()
 {
-    TimingControl(!m_monitor->IsActive(), true);
+    objGlobal->Guarded([] { return QStringLiteral("enabling/disabling applications monitor"); }, [] {},
+                       [&] { TimingControl(!m_monitor->IsActive(), true); });
 }
 
 void TFormMain::mnuViewShowDBClick()

@@ -1,9 +1,8 @@
+#include "GuardedApplication.h"
 #include "HourvaneStartup.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     return RunHourvane(app, TServices::Real());
 }

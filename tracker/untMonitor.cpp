@@ -9,6 +9,9 @@
 
 #include <QScopeGuard>
 
+#include <exception>
+#include <functional>
+
 namespace {
 
 const QString kNotFound = QStringLiteral("[not found]");
@@ -144,7 +147,10 @@ bool TMonitor::FinishOpenEntry(qint32 intSecs)
 
 bool TMonitor::SaveLogItem(const QModelIndex& row)
 {
-    return m_db.SaveApp(m_db.MakeStringFromLVItem(row, QString(TDBApps::kFieldSep)));
+    const bool fSaved = m_db.SaveApp(m_db.MakeStringFromLVItem(row, QString(TDBApps::kFieldSep)));
+    // The total counts the lines in memory, which a write has just changed.
+    m_view.UpdateStatusCounts();
+    return fSaved;
 }
 
 void TMonitor::CloseOpenEntry()
@@ -162,10 +168,20 @@ void TMonitor::CloseOpenEntry()
 
 void TMonitor::TimingControl(bool fActivated, bool fByUser)
 {
-    // Nothing the user spent in front of a window is dropped.
-    if (!fActivated)
-        CloseOpenEntry();
+    // Nothing the user spent in front of a window is dropped. A log that cannot
+    // be written does not keep monitoring on: the switch happens first, then
+    // the caller reports the failure.
+    std::exception_ptr writeFailure;
+    if (!fActivated) {
+        try {
+            CloseOpenEntry();
+        } catch (...) {
+            writeFailure = std::current_exception();
+        }
+    }
     SwitchTimer(fActivated, fByUser);
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
 }
 
 void TMonitor::SwitchTimer(bool fActivated, bool fByUser)
@@ -197,8 +213,11 @@ void TMonitor::HandleSessionChange(int intEvent)
 void TMonitor::HandleSessionChangeNow(int intEvent)
 {
     using namespace platform;
+    const auto phrase = [] { return QStringLiteral("handling application messages"); };
+    // A write that fails is reported and the event still has its whole effect.
+    const auto reported = [&](const std::function<void()>& fnStep) { objGlobal->Guarded(phrase, [] {}, fnStep); };
     objGlobal->Guarded(
-        [] { return QStringLiteral("handling application messages"); }, [] {},
+        phrase, [] {},
         [&] {
             switch (intEvent) {
             case wts::ConsoleDisconnect:
@@ -219,7 +238,7 @@ void TMonitor::HandleSessionChangeNow(int intEvent)
                 return;
             }
             const bool fLock = intEvent == wts::SessionLock;
-            TimingControl(fLock ? false : fLastStatuControlByUser, false);
+            reported([&] { TimingControl(fLock ? false : fLastStatuControlByUser, false); });
             const QString& strMarker = fLock ? TDBApps::kLockText : TDBApps::kUnlockText;
             if (strOldCap != strMarker) {
                 strOldApp = QStringLiteral("HVN");
@@ -228,7 +247,7 @@ void TMonitor::HandleSessionChangeNow(int intEvent)
                 const QModelIndex row = m_db.AddToLogList(strMarker, strOldApp, now.date(), now.time(), true);
                 m_view.SelectLastLogItem();
                 if (fLock) {
-                    SaveLogItem(row);
+                    reported([&] { SaveLogItem(row); });
                 } else {
                     // The unlock marker is the open entry until the next change.
                     m_openEntry = row;

@@ -21,6 +21,8 @@ public:
     virtual void ShowMonitoringState(bool fActive) = 0;
     // Selects the last row of the log list and scrolls it into view.
     virtual void SelectLastLogItem() = 0;
+    // Shows the rows of the log list and the lines of the application log.
+    virtual void UpdateStatusCounts() = 0;
 };
 
 class TMonitor : public QObject {
@@ -31,12 +33,15 @@ public:
 
     // The tick.
     void tmrCheckerTimer();
-    // Switches monitoring; switching it off first writes the open entry.
+    // Switches monitoring; switching it off first writes the open entry. When
+    // that write raises, monitoring is switched all the same and the error is
+    // raised on to the caller, which reports it.
     void TimingControl(bool fActivated, bool fByUser);
     bool IsActive() const { return tmrChecker.isActive(); }
     // A session change, in the Windows session codes; waits while a tick or a load runs.
     void HandleSessionChange(int intEvent);
-    // Writes the open entry with the ticks counted so far; no entry is open afterwards.
+    // Writes the open entry with the ticks counted so far; no entry is open afterwards,
+    // also when the write raises (its row stays in the list).
     void CloseOpenEntry();
     // A load of the log list: no entry stays open, and session changes wait until it ends.
     void BeginLoad();

@@ -3,10 +3,17 @@
 
 #include "untConfig.h"
 
+#include "platform/Error.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+
+#include <functional>
+#include <stdexcept>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -26,6 +33,24 @@ QString Prefix()
     return QStringLiteral("07/03/2024 09:05:30 > Hourvane ") + objGlobal->GetAppVersion(true) +
            QStringLiteral("        >        ");
 }
+
+// An object whose handler of one event type lets an error out.
+class ThrowingObject final : public QObject {
+public:
+    static constexpr QEvent::Type kThrowing = QEvent::User;
+    std::function<void()> fnThrow;
+    int intHandled = 0;
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != kThrowing)
+            return QObject::event(pEvent);
+        ++intHandled;
+        fnThrow();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -169,4 +194,50 @@ TEST(ErrorHandler, ReportBeforeTheSettingsPathsIsShownNotLogged)
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_TRUE(g->objAppConfig->LogFile().isEmpty());
     EXPECT_FALSE(QFile::exists(QDir::homePath() + QStringLiteral("/.config/Hourvane/HVN_AppMessage.log")));
+}
+
+TEST(EventGuard, ErrorLeavingAnEventHandlerIsReportedAndGoesNoFurther)
+{
+    struct Case {
+        const char* szWhat;
+        std::function<void()> fnThrow;
+        QString strDescr;
+    };
+    const Case cases[] = {
+        {"platform error", [] { throw platform::Error(QStringLiteral("No such file or directory")); },
+         QStringLiteral("No such file or directory.")},
+        {"standard error", [] { throw std::runtime_error("bad value."); }, QStringLiteral("bad value.")},
+        {"anything else", [] { throw 42; }, QStringLiteral("Unknown error.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        ScopedGlobal g;
+        QFile::remove(g->objAppConfig->LogFile());
+        ThrowingObject target;
+        target.fnThrow = c.fnThrow;
+        // Sent at once, and posted to the event loop.
+        QEvent event(ThrowingObject::kThrowing);
+        EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
+        QCoreApplication::postEvent(&target, new QEvent(ThrowingObject::kThrowing));
+        QCoreApplication::sendPostedEvents(&target, ThrowingObject::kThrowing);
+        EXPECT_EQ(target.intHandled, 2);
+        ASSERT_EQ(g.presenter.boxes.size(), 2);
+        for (const auto& box : g.presenter.boxes) {
+            EXPECT_EQ(box.strText, QStringLiteral("Following error has occured handling event:\r\n") + c.strDescr);
+            EXPECT_EQ(box.strTitle, QStringLiteral("Hourvane- Critical error"));
+            EXPECT_EQ(box.crdStyle, 16u);
+        }
+        const QString strLine = Prefix() + QStringLiteral("[!!!] Critical error [!!!] --> handling event: ") +
+                                c.strDescr + QStringLiteral("\r\n");
+        EXPECT_EQ(LogText(), strLine + strLine);
+    }
+}
+
+TEST(EventGuard, WithoutAGlobalObjectTheErrorIsDropped)
+{
+    ThrowingObject target;
+    target.fnThrow = [] { throw std::runtime_error("late"); };
+    QEvent event(ThrowingObject::kThrowing);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event));
+    EXPECT_EQ(target.intHandled, 1);
 }

@@ -276,13 +276,24 @@ TEST_F(ListHelpersFind, StateIsSharedWithATableModel)
     EXPECT_FALSE(g->FindInList(&view, QStringLiteral("five")));
 }
 
-TEST_F(ListHelpersFind, MultiSelectionKeepsEarlierHits)
+TEST_F(ListHelpersFind, EveryHitReplacesTheSelectionInEverySelectionMode)
 {
-    List list(AbRows());
-    list.view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ASSERT_TRUE(g->FindInList(&list.view, QStringLiteral("ab")));
-    ASSERT_TRUE(g->FindInList(&list.view, QStringLiteral("ab")));
-    EXPECT_EQ(list.Selected(), (QList<int>{1, 4}));
+    for (auto mode : {QAbstractItemView::SingleSelection, QAbstractItemView::ExtendedSelection,
+                      QAbstractItemView::MultiSelection}) {
+        SCOPED_TRACE(mode);
+        List list(AbRows());
+        list.view.setSelectionMode(mode);
+        // A miss puts the search back at the top for the next case.
+        ASSERT_FALSE(g->FindInList(&list.view, QStringLiteral("no such text")));
+        // A row the user selected before the search goes too.
+        list.view.selectionModel()->select(list.model.index(0, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        for (int row : {1, 4}) {
+            ASSERT_TRUE(g->FindInList(&list.view, QStringLiteral("ab")));
+            EXPECT_EQ(list.Selected(), QList<int>{row});
+            EXPECT_EQ(list.view.currentIndex().row(), row);
+        }
+    }
 }
 
 TEST_F(ListHelpersFind, HitIsScrolledFullyIntoView)

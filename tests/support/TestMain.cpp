@@ -1,13 +1,13 @@
 // Runs the tests of one binary with the offscreen platform and gives every
 // test a private HOME and XDG folders of its own, so no test touches the
 // user's folders or screen, and no test sees what an earlier one left behind.
+#include "GuardedApplication.h"
 #include "PrivateHome.h"
 
 #include "StyleManager.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourvane"));
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomePerTest(home.path()));
     return RUN_ALL_TESTS();

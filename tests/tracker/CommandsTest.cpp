@@ -348,6 +348,27 @@ TEST_F(MainCommands, SearchBar)
     EXPECT_FALSE(frm->mnuViewFind->isChecked());
 }
 
+TEST_F(MainCommands, FindNextMovesTheSelectionSoDelRemovesOnlyTheRowFound)
+{
+    const QByteArray content = Line("a", "07/03/2024", 1, "needle one") + Line("b", "07/03/2024") +
+                               Line("c", "07/03/2024", 1, "needle two") + Line("d", "07/03/2024");
+    Load(content);
+    frm->mnuViewFind->trigger();
+    frm->labedtSearch->setText(QStringLiteral("needle"));
+    for (int intRow : {0, 2}) {
+        frm->btnFind->click();
+        EXPECT_EQ(SelectedLogRows(), QList<int>{intRow});
+        EXPECT_EQ(frm->lvLog->currentIndex().row(), intRow);
+    }
+    QTest::keyClick(frm->lvLog, Qt::Key_Delete);
+    ASSERT_EQ(frm->LogModel()->rowCount(), 3);
+    QStringList names;
+    for (int r = 0; r < 3; ++r)
+        names << frm->LogModel()->RowCells(r).value(0);
+    EXPECT_EQ(names, (QStringList{"a", "b", "d"}));
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
 TEST_F(MainCommands, StatisticsSortByColumn)
 {
     for (const auto& row : {QStringList{"b", "5", "5 s"}, QStringList{"a", "70", "1 m 10 s"}, QStringList{"c", "9", "9 s"}}) {

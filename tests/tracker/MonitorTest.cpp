@@ -39,8 +39,10 @@ class RecordingView final : public IMonitorView {
 public:
     void ShowMonitoringState(bool fActive) override { states.append(fActive); }
     void SelectLastLogItem() override { ++intSelects; }
+    void UpdateStatusCounts() override { ++intCountUpdates; }
     QList<bool> states;
     int intSelects = 0;
+    int intCountUpdates = 0;
 };
 
 platform::ForegroundWindow Win(const QString& strCaption, const QString& strPath, bool fDesktop = false)
@@ -174,6 +176,7 @@ TEST(Monitor, EntriesReachTheFileWhenTheNextOneOpens)
     EXPECT_EQ(f.model.rowCount(), 6);
     EXPECT_EQ(f.db.TotApps(), 5);
     EXPECT_EQ(f.view.intSelects, 6);
+    EXPECT_EQ(f.view.intCountUpdates, 5); // one for every line written
     EXPECT_EQ(testing_support::MessageLogEntries(), QStringList{QStringLiteral("Log activated")});
 }
 

@@ -1,0 +1,13 @@
+// The application object: the last guard around every event handler.
+#pragma once
+
+#include <QApplication>
+
+// An error that an event handler lets out is reported through the global
+// object's error handler and goes no further, so it can never end the program
+// unseen.
+class TGuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* pReceiver, QEvent* pEvent) override;
+};
