@@ -219,6 +219,15 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
         return true;
     };
 
+    const QByteArray badDate = QByteArrayLiteral("3?/1?/20x4");
+    // The date of line i, unreadable where the options ask for it.
+    auto dateOf = [&](qint64 intLine, const QByteArray& date) -> const QByteArray& {
+        if (options.badDateEvery <= 0 || intLine % options.badDateEvery != options.badDateEvery - 1)
+            return date;
+        ++stats.badDates;
+        return badDate;
+    };
+
     qint64 i = 0;
     while (i < lines) {
         // Lines of one day: [first, end), their start times spread from 07:00 on, in order.
@@ -234,11 +243,11 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray time = TimeText(std::min(intSecondOfDay, 86399));
             // A lock and its unlock now and then.
             if (rng.Below(400) == 0 && i + 1 < end) {
-                AppendLine(chunk, {}, {}, kLockText, date, time, 0, "0");
+                AppendLine(chunk, {}, {}, kLockText, dateOf(i, date), time, 0, "0");
                 ++i;
                 ++j;
                 const qint32 intSecs = DrawSeconds(rng);
-                AppendLine(chunk, {}, {}, kUnlockText, date, time, intSecs, DurationText(intSecs));
+                AppendLine(chunk, {}, {}, kUnlockText, dateOf(i, date), time, intSecs, DurationText(intSecs));
                 ++stats.lines;
                 ++stats.lines;
                 continue;
@@ -249,7 +258,7 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray caption = rng.Below(5) == 0 ? MakeCaption(rng, p.strTitle, CaptionLength(rng)).toUtf8()
                                                          : p.captions[rng.Below(p.captions.size())];
             const qint32 intSecs = DrawSeconds(rng);
-            AppendLine(chunk, p.file, p.folder, caption, date, time, intSecs, DurationText(intSecs));
+            AppendLine(chunk, p.file, p.folder, caption, dateOf(i, date), time, intSecs, DurationText(intSecs));
             ++stats.lines;
             if (chunk.size() >= 4 * 1024 * 1024 && !flush())
                 return false;
@@ -292,9 +301,10 @@ SharedLogFile::~SharedLogFile() = default;
 
 const SharedLogFile& SharedLogFile::Get(const LogOptions& options)
 {
-    using Key = std::tuple<qint64, int, int, qint64, quint64>;
+    using Key = std::tuple<qint64, int, int, qint64, quint64, qint64>;
     static std::map<Key, std::unique_ptr<SharedLogFile>> files;
-    const Key key{options.lines, options.programs, options.days, options.lastDay.toJulianDay(), options.seed};
+    const Key key{options.lines,  options.programs, options.days, options.lastDay.toJulianDay(),
+                  options.seed, options.badDateEvery};
     std::unique_ptr<SharedLogFile>& pFile = files[key];
     if (!pFile) {
         pFile.reset(new SharedLogFile);

@@ -21,11 +21,15 @@ struct LogOptions {
     // "today" and "this week" in the statistics find lines.
     QDate lastDay = QDate(2024, 3, 7);
     quint64 seed = 0x4876'4c6f'6753'6565ULL;
+    // Every n-th line gets a date that cannot be read (0: none); the other
+    // lines stay those of the same log without them.
+    qint64 badDateEvery = 0;
 };
 
 struct LogStats {
     qint64 lines = 0;
     qint64 bytes = 0;
+    qint64 badDates = 0;
 };
 
 // Writes the whole log; false when the device refuses a write.
