@@ -224,6 +224,15 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
         return true;
     };
 
+    const QByteArray badDate = QByteArrayLiteral("3?/1?/20x4");
+    // The date of line i, unreadable where the options ask for it.
+    auto dateOf = [&](qint64 intLine, const QByteArray& date) -> const QByteArray& {
+        if (options.badDateEvery <= 0 || intLine % options.badDateEvery != options.badDateEvery - 1)
+            return date;
+        ++stats.badDates;
+        return badDate;
+    };
+
     qint64 i = 0;
     while (i < lines) {
         // Lines of one day: [first, end), their start times spread from 07:00 on, in order.
@@ -239,11 +248,11 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray time = TimeText(std::min(intSecondOfDay, 86399));
             // A lock and its unlock now and then.
             if (rng.Below(400) == 0 && i + 1 < end) {
-                AppendLine(chunk, options.lineBreak, {}, {}, kLockText, date, time, 0, "0");
+                AppendLine(chunk, options.lineBreak, {}, {}, kLockText, dateOf(i, date), time, 0, "0");
                 ++i;
                 ++j;
                 const qint32 intSecs = DrawSeconds(rng);
-                AppendLine(chunk, options.lineBreak, {}, {}, kUnlockText, date, time, intSecs, DurationText(intSecs));
+                AppendLine(chunk, options.lineBreak, {}, {}, kUnlockText, dateOf(i, date), time, intSecs, DurationText(intSecs));
                 ++stats.lines;
                 ++stats.lines;
                 continue;
@@ -254,7 +263,7 @@ bool WriteLog(QIODevice& out, const LogOptions& options, LogStats* pStats)
             const QByteArray caption = rng.Below(5) == 0 ? MakeCaption(rng, p.strTitle, CaptionLength(rng)).toUtf8()
                                                          : p.captions[rng.Below(p.captions.size())];
             const qint32 intSecs = DrawSeconds(rng);
-            AppendLine(chunk, options.lineBreak, p.file, p.folder, caption, date, time, intSecs, DurationText(intSecs));
+            AppendLine(chunk, options.lineBreak, p.file, p.folder, caption, dateOf(i, date), time, intSecs, DurationText(intSecs));
             ++stats.lines;
             if (chunk.size() >= 4 * 1024 * 1024 && !flush())
                 return false;
@@ -297,10 +306,10 @@ SharedLogFile::~SharedLogFile() = default;
 
 const SharedLogFile& SharedLogFile::Get(const LogOptions& options)
 {
-    using Key = std::tuple<qint64, int, int, qint64, quint64, QByteArray, bool>;
+    using Key = std::tuple<qint64, int, int, qint64, quint64, QByteArray, bool, qint64>;
     static std::map<Key, std::unique_ptr<SharedLogFile>> files;
     const Key key{options.lines, options.programs, options.days, options.lastDay.toJulianDay(), options.seed,
-                  options.lineBreak, options.fUtf16};
+                  options.lineBreak, options.fUtf16, options.badDateEvery};
     std::unique_ptr<SharedLogFile>& pFile = files[key];
     if (!pFile) {
         pFile.reset(new SharedLogFile);

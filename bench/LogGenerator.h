@@ -26,11 +26,15 @@ struct LogOptions {
     QByteArray lineBreak = QByteArrayLiteral("\r\n");
     // UTF-16 little-endian after its mark instead of UTF-8.
     bool fUtf16 = false;
+    // Every n-th line gets a date that cannot be read (0: none); the other
+    // lines stay those of the same log without them.
+    qint64 badDateEvery = 0;
 };
 
 struct LogStats {
     qint64 lines = 0;
     qint64 bytes = 0;
+    qint64 badDates = 0;
 };
 
 // Writes the whole log; false when the device refuses a write.

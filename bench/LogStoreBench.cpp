@@ -31,6 +31,7 @@ namespace {
 
 constexpr qint64 kBigLog = 1'000'000;
 constexpr qint64 kAppendLog = 100'000;
+constexpr qint64 kBadDatesLog = 100'000;
 
 const benchgen::SharedLogFile& LogOf(qint64 lines)
 {
@@ -198,6 +199,37 @@ BENCHMARK_CAPTURE(BM_LoadLogForm, cr_only, LogForm{"\r", false})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoadLogForm, utf16le, LogForm{"\r\n", true})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A load of the whole list of a log where every tenth date cannot be read,
+// beside the same log with every date readable: each unreadable date is
+// mended in the row and noted in the message log.
+void BM_LoadLogBadDates(benchmark::State& state)
+{
+    benchgen::LogOptions options;
+    options.lines = kBadDatesLog;
+    options.badDateEvery = state.range(0);
+    const auto& log = benchgen::SharedLogFile::Get(options);
+    MemoryFigures figures;
+    const bool fDone = MeasureReads(state, log, figures, "the load did not give every line", [&](ReadClock& clock) {
+        auto pStore = std::make_unique<LoadedStore>(log.Path());
+        clock.Start();
+        pStore->db.LoadDBToLogList(nullptr, -1);
+        clock.Stop();
+        figures.held = pStore->db.Lines()->CapacityBytes();
+        return ReadResult{qint64(pStore->db.TotApps()), std::move(pStore)};
+    });
+    if (!fDone)
+        return;
+    state.counters["bad_dates"] = double(log.Stats().badDates);
+    state.SetItemsProcessed(qint64(state.iterations()) * log.Stats().lines);
+}
+BENCHMARK(BM_LoadLogBadDates)
+    ->Arg(0)
+    ->Arg(10)
+    ->ArgName("bad_date_every")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 // A reload from the menu: the old lines stay until the new ones are in, so
 // the process holds both at the peak.

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace {
 
 enum Section { General = 0, Exclusions = 1, Paths = 2, GraphicUserInterface = 3, Confirmations = 4 };
@@ -33,9 +35,16 @@ bool ToBool(const QString& strValue)
         return true;
     if (strValue.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
-    if (const auto number = objGlobal->Formats().ParseNumber(strValue))
+    // "nan" and "inf" read as numbers, but they are no count of anything.
+    if (const auto number = objGlobal->Formats().ParseNumber(strValue); number && std::isfinite(*number))
         return *number != 0;
     throw platform::Error(QStringLiteral("'%1' is not a valid boolean value").arg(strValue));
+}
+
+QString UpToNul(const QString& str)
+{
+    const qsizetype nul = str.indexOf(QChar(u'\0'));
+    return nul < 0 ? str : str.left(nul);
 }
 
 QString BoolText(bool f)
@@ -123,7 +132,8 @@ bool TConfig::ReadConfigFile(const QString& strFile)
                 continue;
             // The section runs up to its closing line, or to the end of the file.
             while (i < intCount) {
-                const QString& strEntry = lines[i++];
+                // A line ends at its first NUL, as the line reader reads it.
+                const QString strEntry = UpToNul(lines[i++]);
                 if (vf.GetFirstChar(strEntry) == QLatin1String("<"))
                     break;
                 if (!vf.IsValidLine(strEntry))
@@ -140,8 +150,10 @@ bool TConfig::ReadConfigFile(const QString& strFile)
                     if (pFlag)
                         *pFlag = ToBool(vf.SplitLine(strEntry, 2, u'='));
                 } else if (intSection == Paths && intKey == PathNotepad) {
-                    // A path may hold "=": the value is all that follows the first one.
-                    const QString strValue = txt::Trim(strEntry.mid(strEntry.indexOf(u'=') + 1));
+                    // A path may hold "=": the value is all that follows the first one;
+                    // a key without "=" has no value.
+                    const qsizetype intEq = strEntry.indexOf(u'=');
+                    const QString strValue = intEq < 0 ? QString() : txt::Trim(strEntry.mid(intEq + 1));
                     strPathNotepad = strValue == TVantaFiles::kEmptyValue ? QString() : strValue;
                 } else if (intSection == Confirmations && intKey == ConfirmExit) {
                     fConfirmExit = ToBool(vf.SplitLine(strEntry, 2, u'='));
@@ -178,7 +190,8 @@ QString TConfig::ConfigText()
         QStringLiteral("<"),
         QString(),
         QStringLiteral(">Paths"),
-        QStringLiteral("PathNotepad = ") + strPathNotepad,
+        // The file's text is saved up to its first NUL: one in the path must not cut the lines after it.
+        QStringLiteral("PathNotepad = ") + UpToNul(strPathNotepad),
         QStringLiteral("<"),
         QString(),
         QStringLiteral(">GraphicUserInterface"),

@@ -39,6 +39,12 @@ public:
     bool ExecuteProcessWaiting(QString FileName, QString Params);
     void ViewTxtFileWith(QString fnTxtEditorApp, QString fnTxtFile);
     QString GetCurrUserName();
+
+private:
+    // The version texts of the program file, read on first use.
+    bool m_fVersionRead = false;
+    QString m_strShortVersion;
+    QString m_strLongVersion;
 };
 
 // The one global object of Hourvane.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -40,51 +41,96 @@ bool HasLoneSurrogate(const QString& str)
     throw platform::Error(file.errorString());
 }
 
-void AppendBytes(const QString& strFile, const QByteArray& bytes)
+// The file's own encoding, by its byte-order mark.
+enum class LogEncoding { Narrow, Utf8, Utf16Le, Utf16Be };
+
+LogEncoding EncodingOf(const QByteArray& head)
 {
-    QFile file(strFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        RaiseFileError(file);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        RaiseFileError(file);
+    if (head.startsWith(platform::kUtf8Bom))
+        return LogEncoding::Utf8;
+    if (head.startsWith("\xFF\xFE"))
+        return LogEncoding::Utf16Le;
+    if (head.startsWith("\xFE\xFF"))
+        return LogEncoding::Utf16Be;
+    return LogEncoding::Narrow;
 }
 
-// Appends one line by the log's encoding rule: a file without a byte-order
-// mark stays narrow while it holds only ASCII; the first other line turns it
-// into UTF-8 with a mark, written beside it and renamed into place.
+// Whether the file's last character ends a line; true for a file without text.
+bool EndsWithLineBreak(const QByteArray& tail, LogEncoding encoding)
+{
+    if (encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be) {
+        if (tail.size() < 2)
+            return true;
+        const char hi = encoding == LogEncoding::Utf16Le ? tail[1] : tail[0];
+        const char lo = encoding == LogEncoding::Utf16Le ? tail[0] : tail[1];
+        return hi == 0 && (lo == '\n' || lo == '\r');
+    }
+    return tail.isEmpty() || tail.endsWith('\n') || tail.endsWith('\r');
+}
+
+QByteArray ReadAt(QFile& file, qint64 pos, qint64 size)
+{
+    if (!file.seek(pos))
+        RaiseFileError(file);
+    const QByteArray bytes = file.read(size);
+    if (bytes.size() != size)
+        RaiseFileError(file);
+    return bytes;
+}
+
+// Appends one line in the file's own encoding, opening the file once: a
+// file without a byte-order mark stays narrow while it holds only ASCII;
+// the first other line turns it into UTF-8 with a mark, written beside it
+// and renamed into place. A last line left without its break gets one
+// first. A new file is the user's alone.
 void AppendLogLine(const QString& strFile, const QString& strLine)
 {
-    QFile existing(strFile);
-    QByteArray head;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            RaiseFileError(existing);
-        head = existing.read(3);
-        existing.close();
+    QFile file(strFile);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        RaiseFileError(file);
+    const qint64 intSize = file.size();
+    const QByteArray head = ReadAt(file, 0, std::min<qint64>(intSize, 3));
+    const LogEncoding encoding = EncodingOf(head);
+    const qint64 intMark = encoding == LogEncoding::Utf8      ? 3
+                           : encoding == LogEncoding::Narrow ? 0
+                                                             : 2;
+    const qint64 intUnit = encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be ? 2 : 1;
+    const qint64 intTail = std::min(intSize - intMark, intUnit);
+    const QByteArray tail = intTail > 0 ? ReadAt(file, intSize - intTail, intTail) : QByteArray();
+    const QString strText = EndsWithLineBreak(tail, encoding) ? strLine : QStringLiteral("\r\n") + strLine;
+
+    QByteArray bytes;
+    switch (encoding) {
+    case LogEncoding::Utf8:
+        bytes = strText.toUtf8();
+        break;
+    case LogEncoding::Utf16Le:
+    case LogEncoding::Utf16Be: {
+        QStringEncoder encoder(encoding == LogEncoding::Utf16Le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        bytes = encoder.encode(strText);
+        break;
     }
-    if (head.startsWith(platform::kUtf8Bom)) {
-        AppendBytes(strFile, strLine.toUtf8());
-        return;
+    case LogEncoding::Narrow:
+        if (!IsAscii(strText)) {
+            const QByteArray old = ReadAt(file, 0, intSize);
+            file.close();
+            // The saved file takes the mode of the one it replaces.
+            QSaveFile converted(strFile);
+            if (!converted.open(QIODevice::WriteOnly))
+                RaiseFileError(converted);
+            converted.write(platform::kUtf8Bom);
+            converted.write(platform::DecodeNarrow(old).toUtf8());
+            converted.write(strText.toUtf8());
+            if (!converted.commit())
+                RaiseFileError(converted);
+            return;
+        }
+        bytes = strText.toLatin1();
+        break;
     }
-    if (IsAscii(strLine)) {
-        AppendBytes(strFile, strLine.toLatin1());
-        return;
-    }
-    QByteArray old;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            RaiseFileError(existing);
-        old = existing.readAll();
-        existing.close();
-    }
-    QSaveFile converted(strFile);
-    if (!converted.open(QIODevice::WriteOnly))
-        RaiseFileError(converted);
-    converted.write(platform::kUtf8Bom);
-    converted.write(platform::DecodeNarrow(old).toUtf8());
-    converted.write(strLine.toUtf8());
-    if (!converted.commit())
-        RaiseFileError(converted);
+    if (file.write(bytes) != bytes.size())
+        RaiseFileError(file);
 }
 
 } // namespace
@@ -122,13 +168,18 @@ void TGlobal::LogToFile(QString strTextToLog, QString fnFile)
 
 QString TGlobal::GetAppVersion(bool fShort)
 {
-    TVersionInfo ver(Folders().ProgramFile());
-    const QString strMajor = ver.MajorNumber();
-    const QString strMinor = ver.MinorNumber();
-    const QString strRelease = ver.ReleaseNumber();
-    const QString strBuild = ver.BuildNumber();
-    if (fShort)
-        return strMajor + u'.' + strMinor + strRelease + QStringLiteral("_B") + u'.' + strBuild;
-    return u'v' + strMajor + u'.' + strMinor + strRelease + QStringLiteral("_B") + QStringLiteral(" (build ") +
-           strBuild + u')';
+    // The program file does not change while it runs: every log entry need
+    // not read its version block again.
+    if (!m_fVersionRead) {
+        TVersionInfo ver(Folders().ProgramFile());
+        const QString strMajor = ver.MajorNumber();
+        const QString strMinor = ver.MinorNumber();
+        const QString strRelease = ver.ReleaseNumber();
+        const QString strBuild = ver.BuildNumber();
+        m_strShortVersion = strMajor + u'.' + strMinor + strRelease + QStringLiteral("_B") + u'.' + strBuild;
+        m_strLongVersion = u'v' + strMajor + u'.' + strMinor + strRelease + QStringLiteral("_B") +
+                           QStringLiteral(" (build ") + strBuild + u')';
+        m_fVersionRead = true;
+    }
+    return fShort ? m_strShortVersion : m_strLongVersion;
 }

@@ -3,6 +3,7 @@
 
 #include "untSpecialPaths.h"
 
+#include "platform/CommandLine.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/UserInfo.h"
@@ -42,8 +43,9 @@ void TGlobal::ExecuteProcess(QString FileName, QString Params, qint32 Show)
     Guarded([&] { return QStringLiteral("executing external application") + FileName; }, [] {},
             [&] {
                 QString strArgs = txt::Trim(Params);
+                // Escaped as the started program's split expects, should the path hold a quote.
                 if (FileExists(strArgs, true))
-                    strArgs = txt::Quoted(strArgs);
+                    strArgs = platform::QuoteWindowsArgument(strArgs);
                 const QString strCommandLine =
                     strArgs.isEmpty() ? FileName : txt::Trim(txt::Quoted(FileName) + u' ' + strArgs);
                 const platform::LaunchResult result = Launcher().Start(strCommandLine, Show);

@@ -4,6 +4,10 @@
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
+#include <QtNumeric>
+
+#include <limits>
+
 namespace txt {
 
 QString Trim(const QString& str)
@@ -325,7 +329,11 @@ double TGlobalBase::FmtStrCurrToCurr(QString strFmtdCurr)
 
 qint64 TGlobalBase::ConvMBToB(qint64 i64Bytes)
 {
-    return i64Bytes * 1048576;
+    // Beyond the range of bytes the result stays at its end instead of overflowing.
+    qint64 i64Result = 0;
+    if (qMulOverflow(i64Bytes, qint64(1048576), &i64Result))
+        return i64Bytes < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return i64Result;
 }
 
 qint32 TGlobalBase::InvertDateToInt(QString strDate)

@@ -382,21 +382,25 @@ public:
         std::copy(std::begin(vetFlags), std::end(vetFlags), m_vetFlags);
     }
 
+    // Whether the period accepts a line, and whether its date parsed,
+    // without making its record: what the list's size is counted with.
+    bool Accepts(QByteArrayView line, bool& fDateValid)
+    {
+        qsizetype vetStart[8];
+        const TDateEntry& date = FieldStarts(line, vetStart) >= 7
+                                     ? DateOf(line.sliced(vetStart[3], vetStart[4] - kFieldSepUtf8.size() - vetStart[3]))
+                                     : DateOf({});
+        fDateValid = date.date.isValid();
+        return date.fAccepted;
+    }
+
     // The record of a line and whether the period accepts it.
     TRecAppData Make(QByteArrayView line, bool& fAccepted)
     {
         TRecAppData rec;
         rec.RawData = QByteArray::fromRawData(line.data(), line.size());
         qsizetype vetStart[8];
-        int intFields = 1;
-        vetStart[0] = 0;
-        for (qsizetype at = 0; intFields < 7;) {
-            at = logtext::FindFieldSeparator(line, at);
-            if (at < 0)
-                break;
-            at += kFieldSepUtf8.size();
-            vetStart[intFields++] = at;
-        }
+        const int intFields = FieldStarts(line, vetStart);
         const auto field = [&](int i) {
             const qsizetype end = i + 1 < intFields ? vetStart[i + 1] - kFieldSepUtf8.size()
                                                     : logtext::FindFieldSeparator(line, vetStart[i]);
@@ -428,6 +432,21 @@ public:
     }
 
 private:
+    // The starts of the line's first seven fields; their number.
+    static int FieldStarts(QByteArrayView line, qsizetype (&vetStart)[8])
+    {
+        int intFields = 1;
+        vetStart[0] = 0;
+        for (qsizetype at = 0; intFields < 7;) {
+            at = logtext::FindFieldSeparator(line, at);
+            if (at < 0)
+                break;
+            at += kFieldSepUtf8.size();
+            vetStart[intFields++] = at;
+        }
+        return intFields;
+    }
+
     struct TDateEntry {
         QString strText;
         QDate date;
@@ -492,7 +511,21 @@ qint32 TDBApps::LoadArrFromDB(TDynArrStrAppData& dynApps, bool fToday, bool fYes
         bool fAccepted = false;
         if (!fAll && (fToday || fYesterday || fWeek || fMonth || fYear)) {
             TRecordMaker maker(*this, {fToday, fYesterday, fWeek, fMonth, fYear, fAll});
+            // The period's records counted first, so the list is made once in
+            // its size instead of growing (and copying) record by record.
+            qsizetype intRecords = 0;
             bool fPeriodBegan = false;
+            for (qsizetype i = count - 1; i >= 0; --i) {
+                bool fDateValid = false;
+                if (maker.Accepts(slDBApps->Bytes(i), fDateValid)) {
+                    ++intRecords;
+                    fPeriodBegan |= fDateValid;
+                } else if (fPeriodBegan) {
+                    break;
+                }
+            }
+            dynApps.reserve(size_t(intRecords));
+            fPeriodBegan = false;
             for (qsizetype i = count - 1; i >= 0; --i) {
                 TRecAppData rec = maker.Make(slDBApps->Bytes(i), fAccepted);
                 if (fAccepted) {

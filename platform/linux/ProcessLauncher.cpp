@@ -1,6 +1,8 @@
+#include "platform/CommandLine.h"
 #include "platform/Services.h"
 
-#include <QProcess>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -19,9 +21,12 @@ struct Argv {
     std::vector<QByteArray> storage;
     std::vector<char*> pointers;
 
-    explicit Argv(const QStringList& args)
+    explicit Argv(const SplitCommand& cmd)
     {
-        for (const QString& arg : args)
+        if (cmd.strProgram.isEmpty())
+            return;
+        storage.push_back(cmd.strProgram.toLocal8Bit());
+        for (const QString& arg : cmd.slArgs)
             storage.push_back(arg.toLocal8Bit());
         for (QByteArray& arg : storage)
             pointers.push_back(arg.data());
@@ -30,6 +35,22 @@ struct Argv {
     bool IsEmpty() const { return storage.empty(); }
     const char* Program() const { return storage.front().constData(); }
 };
+
+// What CreateProcess looks for at each blank of an unquoted program: a file
+// for a path, a program on the search path for a bare name.
+bool IsProgram(const QString& strCandidate)
+{
+    if (strCandidate.isEmpty())
+        return false;
+    if (strCandidate.contains(u'/'))
+        return QFileInfo(strCandidate).isFile();
+    return !QStandardPaths::findExecutable(strCandidate).isEmpty();
+}
+
+Argv ArgvOf(const QString& strCommandLine)
+{
+    return Argv(SplitWindowsCommandLine(strCommandLine, IsProgram));
+}
 
 // In the child: closes every descriptor but the standard ones and keep, so
 // that the started program inherits nothing of ours.
@@ -112,7 +133,7 @@ public:
     {
         // Windows' show hint has no meaning for a Linux program.
         Q_UNUSED(intShow);
-        const Argv argv(QProcess::splitCommand(strCommandLine));
+        const Argv argv = ArgvOf(strCommandLine);
         if (argv.IsEmpty())
             return {false, ENOENT, 0};
         // Two forks: the program is adopted by init and never stays a zombie of ours.
@@ -137,7 +158,7 @@ public:
 
     LaunchResult StartAndWait(const QString& strCommandLine) override
     {
-        const Argv argv(QProcess::splitCommand(strCommandLine));
+        const Argv argv = ArgvOf(strCommandLine);
         if (argv.IsEmpty())
             return {false, ENOENT, 0};
         pid_t child = -1;

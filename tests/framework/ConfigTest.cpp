@@ -132,6 +132,8 @@ TEST(Config, HandEditedFiles)
         {"editor path with =", ">Paths\nPathNotepad = /tools/a=b.sh\n<\n", true, allTrue,
          QStringLiteral("/tools/a=b.sh")},
         {"empty editor path", ">Paths\nPathNotepad = <|!|>\n<\n", true, allTrue, QString()},
+        {"editor key without =", ">Paths\nPathNotepad\n<\n", true, allTrue, QString()},
+        {"editor key with = and nothing after it", ">Paths\nPathNotepad =\n<\n", true, allTrue, QString()},
         {"unknown keys and garbage", "\x01\x02garbage\n>General\nNoSuchKey = 1\n\xff\xfe\n<\n;c\n", true, allTrue,
          kDefaultEditor},
         {"comment and empty lines inside a section", ">General\n; ShowVersion = False\n\nAlwaysOnTop = 0\n<\n", true,
@@ -153,6 +155,10 @@ TEST(Config, BadBooleanEndsTheReading)
         {"yes", QStringLiteral("yes")},
         {"<|!|>", QString()},
         {QByteArray("Tr\0ue", 5), QStringLiteral("Tr")},
+        {"nan", QStringLiteral("nan")},
+        {"inf", QStringLiteral("inf")},
+        {"-inf", QStringLiteral("-inf")},
+        {"NaN", QStringLiteral("NaN")},
     };
     for (const auto& c : cases) {
         ScopedGlobal g;
@@ -177,6 +183,26 @@ TEST(Config, NulInTheFile)
     WriteBytes(g->objAppConfig->ConfigFile(), QByteArray(kContent, sizeof kContent - 1));
     EXPECT_TRUE(g->objAppConfig->Load());
     EXPECT_EQ(FlagsOf(*g->objAppConfig), (Flags{false, false, true, true, true, true, true}));
+}
+
+TEST(Config, NulInTheEditorPathDoesNotCutTheNextSave)
+{
+    ScopedGlobal g;
+    TConfig& cfg = *g->objAppConfig;
+    static const char kContent[] = ">Paths\nPathNotepad = /opt/ed\0junk\n<\n>Confirmations\nConfirmExit = False\n<\n";
+    WriteBytes(cfg.ConfigFile(), QByteArray(kContent, sizeof kContent - 1));
+    ASSERT_TRUE(cfg.Load());
+    EXPECT_EQ(cfg.strPathNotepad, QStringLiteral("/opt/ed"));
+    EXPECT_FALSE(cfg.fConfirmExit);
+    cfg.fConfirmExit = true;
+    ASSERT_TRUE(cfg.Save());
+    const QByteArray version = g->GetAppVersion(false).toUtf8();
+    EXPECT_EQ(ReadBytes(cfg.ConfigFile()), DefaultFile(version, "/opt/ed"));
+
+    // A path given a NUL elsewhere still leaves every line of the file.
+    cfg.strPathNotepad = QStringLiteral("/opt/ed") + QChar(u'\0') + QStringLiteral("x");
+    ASSERT_TRUE(cfg.Save());
+    EXPECT_EQ(ReadBytes(cfg.ConfigFile()), DefaultFile(version, "/opt/ed"));
 }
 
 TEST(Config, ReadingLetsTheWindowBreatheOutsideSections)

@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -126,4 +130,135 @@ TEST(MessageLog, NamedFileAndEmptyTarget)
     const QString strFile = QDir::homePath() + QStringLiteral("/other.log");
     g->LogToFile(QStringLiteral("here"), strFile);
     EXPECT_EQ(ReadBytes(strFile), Prefix() + "here\r\n");
+}
+
+TEST(MessageLog, EntryAfterALastLineWithoutBreakStartsOnANewLine)
+{
+    struct Case {
+        const char* pszName;
+        QByteArray before;
+        QString strEntry;
+        QByteArray after; // what follows the prefix of the entry
+    };
+    const Case cases[] = {
+        {"narrow", "old line", "x", "old line\r\n"},
+        {"narrow ending in LF only", "old line\n", "x", "old line\n"},
+        {"narrow ending in CR only", "old line\r", "x", "old line\r"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFold", "x", "\xEF\xBB\xBFold\r\n"},
+        {"the mark alone", "\xEF\xBB\xBF", "x", "\xEF\xBB\xBF"},
+        {"empty file", "", "x", ""},
+        {"narrow turned into UTF-8", "caf\xE9", QStringLiteral("\u00e8"), "\xEF\xBB\xBF" "caf\xC3\xA9\r\n"},
+    };
+    for (const Case& c : cases) {
+        ScopedGlobal g;
+        WriteBytes(g->objAppConfig->LogFile(), c.before);
+        g->LogToFile(c.strEntry);
+        g->LogToFile(QStringLiteral("y"));
+        EXPECT_EQ(LogBytes(), c.after + Prefix() + c.strEntry.toUtf8() + "\r\n" + Prefix() + "y\r\n") << c.pszName;
+    }
+}
+
+TEST(MessageLog, FileWithUtf16MarkTakesEntriesInItsOwnEncoding)
+{
+    struct Case {
+        const char* pszName;
+        QStringConverter::Encoding encoding;
+        QString strBefore;
+        QString strAfter; // the earlier text as it reads after the entries
+    };
+    const Case cases[] = {
+        {"little-endian", QStringConverter::Utf16LE, QStringLiteral("old caf\u00e9\r\n"),
+         QStringLiteral("old caf\u00e9\r\n")},
+        {"big-endian", QStringConverter::Utf16BE, QStringLiteral("old caf\u00e9\r\n"),
+         QStringLiteral("old caf\u00e9\r\n")},
+        {"little-endian without a last break", QStringConverter::Utf16LE, QStringLiteral("old\u00e9"),
+         QStringLiteral("old\u00e9\r\n")},
+        {"big-endian, the mark alone", QStringConverter::Utf16BE, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        ScopedGlobal g;
+        QStringEncoder encoder(c.encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray before = encoder.encode(c.strBefore);
+        WriteBytes(g->objAppConfig->LogFile(), before);
+        g->LogToFile(QStringLiteral("plain"));
+        g->LogToFile(QStringLiteral("\u00e8 \u20ac"));
+        const QString strPrefix = QString::fromUtf8(Prefix());
+        QStringEncoder expected(c.encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = LogBytes();
+        EXPECT_EQ(bytes, expected.encode(c.strAfter + strPrefix + QStringLiteral("plain\r\n") + strPrefix +
+                                         QStringLiteral("\u00e8 \u20ac\r\n")))
+            << c.pszName;
+        // The earlier text is kept byte for byte.
+        EXPECT_TRUE(bytes.startsWith(before)) << c.pszName;
+    }
+}
+
+namespace {
+
+// The process's file-creation mask for one test.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    ~ScopedUmask() { umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+QFileDevice::Permissions ModeOf(const QString& strFile)
+{
+    constexpr QFileDevice::Permissions kMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                               QFileDevice::ExeOther;
+    return QFile::permissions(strFile) & kMode;
+}
+
+} // namespace
+
+TEST(MessageLog, NewLogIsTheUsersAloneAnExistingOneKeepsItsMode)
+{
+    const ScopedUmask mask(022);
+    const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions kShared = kPrivate | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // A new log, first with an ASCII entry, then with one that makes it UTF-8 at once.
+    for (const QString& strFirst : {QStringLiteral("plain"), QStringLiteral("caff\u00e8")}) {
+        ScopedGlobal g;
+        const QString strLog = g->objAppConfig->LogFile();
+        QFile::remove(strLog);
+        g->LogToFile(strFirst);
+        EXPECT_EQ(ModeOf(strLog), kPrivate) << strFirst;
+        g->LogToFile(QStringLiteral("caff\u00e8 again"));
+        EXPECT_EQ(ModeOf(strLog), kPrivate) << strFirst;
+    }
+    // An existing log keeps its mode through an append and through the turn into UTF-8.
+    ScopedGlobal g;
+    const QString strLog = g->objAppConfig->LogFile();
+    WriteBytes(strLog, "old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(strLog, kShared));
+    g->LogToFile(QStringLiteral("plain"));
+    EXPECT_EQ(ModeOf(strLog), kShared);
+    g->LogToFile(QStringLiteral("caff\u00e8"));
+    EXPECT_EQ(ModeOf(strLog), kShared);
+    EXPECT_EQ(LogBytes(), "\xEF\xBB\xBFold\r\n" + Prefix() + "plain\r\n" + Prefix() + "caff\xC3\xA8\r\n");
+}
+
+TEST(MessageLog, VersionTextsAreReadOnce)
+{
+    // A program file whose version block goes away after the first entry: the
+    // texts of the entries stay those read first.
+    QTemporaryDir dir;
+    const QString strProgram = dir.filePath(QStringLiteral("Hourvane"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_HOURVANE_PATH), strProgram));
+    ScopedGlobal g(testing_support::ProgramFileAt(strProgram, true));
+    const QString strShort = g->GetAppVersion(true);
+    const QString strLong = g->GetAppVersion(false);
+    ASSERT_NE(strShort, QStringLiteral("._B."));
+    ASSERT_TRUE(QFile::remove(strProgram));
+    QFile::remove(g->objAppConfig->LogFile());
+    g->LogToFile(QStringLiteral("after"));
+    EXPECT_EQ(g->GetAppVersion(true), strShort);
+    EXPECT_EQ(g->GetAppVersion(false), strLong);
+    EXPECT_EQ(LogBytes(), Prefix() + "after\r\n");
 }

@@ -66,10 +66,15 @@ TEST(StartPrograms, ExecuteProcessCommandLines)
     g->ExecuteProcess(QStringLiteral("/opt/ed"), QStringLiteral("   "), 1);
     g->ExecuteProcess(QStringLiteral("/opt/ed"), QStringLiteral(" ") + strFile + QStringLiteral(" "), 1);
     g->ExecuteProcess(QStringLiteral("/opt/ed"), QStringLiteral("/nochkmods"), 5);
+    // A quote in the file's path is escaped, so the editor still gets the path whole.
+    const QString strQuoteFile = dir.filePath(QStringLiteral("say \"hi\".dat"));
+    Touch(strQuoteFile);
+    g->ExecuteProcess(QStringLiteral("/opt/ed"), strQuoteFile, 1);
     EXPECT_EQ(g.launcher.commandLines,
               (QStringList{QStringLiteral("/opt/ed"), QStringLiteral("\"/opt/ed\" \"") + strFile + u'"',
-                           QStringLiteral("\"/opt/ed\" /nochkmods")}));
-    EXPECT_EQ(g.launcher.shows, (QList<int>{1, 1, 5}));
+                           QStringLiteral("\"/opt/ed\" /nochkmods"),
+                           QStringLiteral("\"/opt/ed\" \"") + dir.path() + QStringLiteral("/say \\\"hi\\\".dat\"")}));
+    EXPECT_EQ(g.launcher.shows, (QList<int>{1, 1, 5, 1}));
 }
 
 TEST(StartPrograms, StartFailureNamesTheProgramAndTheSystemError)

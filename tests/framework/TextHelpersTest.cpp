@@ -369,6 +369,19 @@ TEST_F(TextHelpers, FormatsIntegersAndCurrency)
     EXPECT_DOUBLE_EQ(g->FmtStrCurrToCurr(g->FmtCurrencyNumber(-1234567.5)), -1234567.5);
     EXPECT_EQ(g->ConvMBToB(3), 3145728);
     EXPECT_EQ(g->ConvMBToB(0), 0);
+    EXPECT_EQ(g->ConvMBToB(-2), -2097152);
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const QPair<qint64, qint64> large[] = {
+        {kMax / 1048576, kMax / 1048576 * 1048576},
+        {kMax / 1048576 + 1, kMax},
+        {kMax, kMax},
+        {kMin / 1048576, kMin},
+        {kMin / 1048576 - 1, kMin},
+        {kMin, kMin},
+    };
+    for (const auto& [mb, bytes] : large)
+        EXPECT_EQ(g->ConvMBToB(mb), bytes) << mb;
 }
 
 TEST_F(TextHelpers, NumbersFollowTheUserSeparators)

@@ -2,11 +2,14 @@
 // descriptor of ours in the started program.
 #include "QtPrinters.h"
 
+#include "platform/CommandLine.h"
 #include "platform/Services.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,16 +22,16 @@
 
 namespace {
 
-// A script that writes its arguments, one per line, and the open descriptors
-// that a program it starts inherits.
-QString WriteRecorder(const QTemporaryDir& dir)
+// A script at strScript that writes its arguments, one per line, and the open
+// descriptors that a program it starts inherits, into files beside it.
+void WriteRecorderAt(const QString& strScript)
 {
-    const QString strScript = dir.filePath(QStringLiteral("rec order.sh"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strScript).path()));
     QFile file(strScript);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\n"
                "out=\"$(dirname \"$0\")\"\n"
-               "for a in \"$@\"; do echo \"$a\"; done > \"$out/args.tmp\"\n"
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.tmp\"\n"
                "exec > \"$out/fds.tmp\"\n"
                "ls -1 /proc/self/fd\n"
                "exec > /dev/null\n"
@@ -36,6 +39,12 @@ QString WriteRecorder(const QTemporaryDir& dir)
                "exit 7\n");
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString WriteRecorder(const QTemporaryDir& dir)
+{
+    const QString strScript = dir.filePath(QStringLiteral("rec order.sh"));
+    WriteRecorderAt(strScript);
     return strScript;
 }
 
@@ -107,4 +116,50 @@ TEST(ProcessLauncher, WaitingStartGivesTheExitCode)
     EXPECT_EQ(result.intExitCode, 7);
     // It has ended: its files are there at once.
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("args"))));
+}
+
+TEST(ProcessLauncher, UnquotedProgramWithBlanksRunsAsOnWindows)
+{
+    QTemporaryDir dir;
+    // "my" is a folder, not a program: the next blank is tried.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("my")));
+    const QString strScript = dir.filePath(QStringLiteral("my tools/rec order.sh"));
+    WriteRecorderAt(strScript);
+    auto launcher = platform::CreateProcessLauncher();
+    const auto result = launcher->Start(strScript, 1);
+    ASSERT_TRUE(result.fStarted) << result.intErrorCode;
+    EXPECT_EQ(WaitForFile(dir.filePath(QStringLiteral("my tools/args"))), QByteArray());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("my tools/args"))));
+
+    // Arguments after the program, split by the Windows rules.
+    const auto waited = launcher->StartAndWait(strScript + QStringLiteral(R"( /x "a b" c\"d)"));
+    ASSERT_TRUE(waited.fStarted) << waited.intErrorCode;
+    EXPECT_EQ(waited.intExitCode, 7);
+    QFile args(dir.filePath(QStringLiteral("my tools/args")));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), QByteArray("/x\na b\nc\"d\n"));
+}
+
+TEST(ProcessLauncher, QuotesInsidePathsDoNotBreakTheSplit)
+{
+    QTemporaryDir dir;
+    const QString strFolder = dir.filePath(QStringLiteral(R"(say "hi" it's)"));
+    const QString strScript = strFolder + QStringLiteral("/rec.sh");
+    WriteRecorderAt(strScript);
+    const QString strArgs = strFolder + QStringLiteral("/args");
+    auto launcher = platform::CreateProcessLauncher();
+
+    // Unquoted, as a program without arguments is passed.
+    const auto bare = launcher->StartAndWait(strScript);
+    ASSERT_TRUE(bare.fStarted) << bare.intErrorCode;
+    EXPECT_EQ(WaitForFile(strArgs), QByteArray());
+    ASSERT_TRUE(QFile::remove(strArgs));
+
+    // Quoted, with an argument that is a path holding quotes too.
+    const QString strData = strFolder + QStringLiteral(R"(/my "data"\)");
+    const auto quoted =
+        launcher->StartAndWait(u'"' + strScript + QStringLiteral("\" ") + platform::QuoteWindowsArgument(strData) +
+                               QStringLiteral(" /nochkmods"));
+    ASSERT_TRUE(quoted.fStarted) << quoted.intErrorCode;
+    EXPECT_EQ(WaitForFile(strArgs), strData.toUtf8() + "\n/nochkmods\n");
 }

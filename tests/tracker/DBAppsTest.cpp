@@ -393,6 +393,8 @@ TEST(DBApps, PeriodRecords)
             exes << rec.ExeFile;
         EXPECT_EQ(exes, c.exes) << c.szName;
         EXPECT_EQ(intLast, qint32(apps.size()) - 1);
+        // Made in its size, not grown record by record.
+        EXPECT_EQ(apps.capacity(), apps.size()) << c.szName;
     }
     TDynArrStrAppData all;
     EXPECT_EQ(f.db.LoadArrFromDB(all, false, false, false, false, false, false), 10);
