@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -31,20 +32,108 @@ void ForEachRun(const QString& fmt, QChar c, Fn fn)
     }
 }
 
-// The first character after the first run of one of the letters that is no letter.
-QString SeparatorAfter(const QString& fmt, const QString& strLetters, const QString& strDefault)
+// A run of format letters, or literal text with its quotes resolved.
+struct FormatPart {
+    QChar chLetter; // null for literal text
+    QString strText;
+};
+
+// A Qt date or time format in its fields and its literal text: quoted text is
+// literal, two quotes stand for one, and AP, ap, A and a are one marker each.
+QList<FormatPart> SplitFormat(const QString& fmt)
 {
-    for (qsizetype i = 0; i < fmt.size(); ++i) {
-        if (strLetters.contains(fmt[i])) {
-            qsizetype j = i;
-            while (j < fmt.size() && fmt[j] == fmt[i])
+    static const QString strLetters = QStringLiteral("dMyhHmszAat");
+    QList<FormatPart> parts;
+    QString strLiteral;
+    auto flush = [&] {
+        if (!strLiteral.isEmpty())
+            parts.append({QChar(), std::exchange(strLiteral, QString())});
+    };
+    for (qsizetype i = 0; i < fmt.size();) {
+        const QChar c = fmt[i];
+        if (c == u'\'') {
+            if (i + 1 < fmt.size() && fmt[i + 1] == u'\'') {
+                strLiteral += u'\'';
+                i += 2;
+                continue;
+            }
+            for (++i; i < fmt.size(); ++i) {
+                if (fmt[i] == u'\'') {
+                    if (i + 1 >= fmt.size() || fmt[i + 1] != u'\'')
+                        break;
+                    ++i;
+                }
+                strLiteral += fmt[i];
+            }
+            ++i;
+            continue;
+        }
+        if (!strLetters.contains(c)) {
+            strLiteral += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (c == u'A' || c == u'a') {
+            if (j < fmt.size() && (fmt[j] == u'P' || fmt[j] == u'p'))
                 ++j;
-            if (j < fmt.size() && !fmt[j].isLetter() && fmt[j] != u'\'' && !fmt[j].isSpace())
-                return QString(fmt[j]);
-            return strDefault;
+        } else {
+            while (j < fmt.size() && fmt[j] == c)
+                ++j;
+        }
+        flush();
+        parts.append({c, fmt.mid(i, j - i)});
+        i = j;
+    }
+    flush();
+    return parts;
+}
+
+// Blanks and the invisible marks that some formats put around their
+// separators (right-to-left and left-to-right marks, the Arabic letter mark).
+bool IsFiller(QChar c)
+{
+    return c.unicode() <= 0x20 || c.isSpace() || c.category() == QChar::Other_Format;
+}
+
+QString Visible(const QString& s)
+{
+    QString out;
+    for (QChar c : s) {
+        if (!IsFiller(c))
+            out += c;
+    }
+    return out;
+}
+
+// The visible literal text before, between and after the fields whose letters
+// are in strFields; other fields (AM/PM, zone, milliseconds, week days) count as
+// nothing. pOrder receives the fields' letters in order, H as h.
+QStringList TextsAround(const QList<FormatPart>& parts, const QString& strFields, QString* pOrder)
+{
+    QStringList texts{QString()};
+    for (const FormatPart& part : parts) {
+        if (part.chLetter.isNull()) {
+            texts.last() += Visible(part.strText);
+        } else if (strFields.contains(part.chLetter) && !(part.chLetter == u'd' && part.strText.size() > 2)) {
+            *pOrder += part.chLetter == u'H' ? QChar(u'h') : part.chLetter;
+            texts.append(QString());
         }
     }
+    return texts;
+}
+
+// The mark between the first two fields, or strDefault where a word or nothing stands there.
+QString SeparatorBetween(const QStringList& texts, const QString& strDefault)
+{
+    if (texts.size() > 2 && !texts[1].isEmpty() && (texts[1][0].isPunct() || texts[1][0].isSymbol()))
+        return texts[1].left(1);
     return strDefault;
+}
+
+QString Quoted(const QString& strText)
+{
+    return u'\'' + QString(strText).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 // Reads an unsigned number at pos; advances pos. Nothing when no digit is there.
@@ -65,19 +154,49 @@ std::optional<int> ReadNumber(const QString& s, qsizetype& pos, int* pDigits = n
     return int(n);
 }
 
-void SkipBlanks(const QString& s, qsizetype& pos)
+void SkipFiller(const QString& s, qsizetype& pos)
 {
-    while (pos < s.size() && s[pos].unicode() <= 0x20)
+    while (pos < s.size() && IsFiller(s[pos]))
         ++pos;
 }
 
-bool ReadText(const QString& s, qsizetype& pos, const QString& strToken)
+// Reads the visible text strText at pos, case ignored and blanks or marks
+// allowed before each of its characters; pos moves only when all of it is there.
+bool ReadLiteral(const QString& s, qsizetype& pos, const QString& strText)
 {
-    if (!strToken.isEmpty() && s.mid(pos, strToken.size()).compare(strToken, Qt::CaseInsensitive) == 0) {
-        pos += strToken.size();
-        return true;
+    qsizetype p = pos;
+    for (QChar c : strText) {
+        SkipFiller(s, p);
+        if (p >= s.size() || s[p].toCaseFolded() != c.toCaseFolded())
+            return false;
+        ++p;
     }
-    return false;
+    pos = p;
+    return true;
+}
+
+// What stands between two numbers: the format's own text there, or the
+// separator; where the format has only blanks there, a blank before a digit.
+bool ReadGap(const QString& s, qsizetype& pos, const QString& strText, const QString& strSep)
+{
+    if (!strText.isEmpty() && ReadLiteral(s, pos, strText))
+        return true;
+    if (!strSep.isEmpty() && ReadLiteral(s, pos, strSep))
+        return true;
+    if (!strText.isEmpty())
+        return false;
+    qsizetype p = pos;
+    SkipFiller(s, p);
+    if (p == pos || p >= s.size() || s[p] < u'0' || s[p] > u'9')
+        return false;
+    pos = p;
+    return true;
+}
+
+// The text between number intRead and the next, for a format of texts.size() - 1 fields.
+QString TextAfterNumber(const QStringList& texts, int intRead)
+{
+    return intRead < texts.size() - 1 ? texts[intRead] : QString();
 }
 
 } // namespace
@@ -108,9 +227,15 @@ QString LocaleFormats::DropTimeZone(const QString& strTimeFormat)
     for (const auto& run : runs) {
         qsizetype start = run.first;
         qsizetype end = run.first + run.second;
-        // Take the blanks before the zone with it, or after it when it leads.
+        // Brackets that hold only the zone go with it: "(t)", "[t]".
+        while (start > 0 && end < out.size() &&
+               ((out[start - 1] == u'(' && out[end] == u')') || (out[start - 1] == u'[' && out[end] == u']'))) {
+            --start;
+            ++end;
+        }
+        // Take the blanks and a comma before the zone with it, or the blanks after it when it leads.
         qsizetype before = start;
-        while (before > 0 && out[before - 1].isSpace())
+        while (before > 0 && (out[before - 1].isSpace() || out[before - 1] == u','))
             --before;
         if (before < start) {
             start = before;
@@ -125,19 +250,23 @@ QString LocaleFormats::DropTimeZone(const QString& strTimeFormat)
 
 LocaleFormats LocaleFormats::FromSystem()
 {
-    const QLocale loc = QLocale::system();
+    return FromLocale(QLocale::system(), QDate::currentDate().year());
+}
+
+LocaleFormats LocaleFormats::FromLocale(const QLocale& loc, int intReferenceYear)
+{
     LocaleFormats f;
     f.m_strShortDate = WidenYear(loc.dateFormat(QLocale::ShortFormat));
     f.m_strLongTime = DropTimeZone(loc.timeFormat(QLocale::LongFormat));
     f.m_strThousandSep = loc.groupSeparator();
     f.m_strDecimalSep = loc.decimalPoint();
-    if (!loc.amText().isEmpty())
+    if (!Visible(loc.amText()).isEmpty())
         f.m_strAm = loc.amText();
-    if (!loc.pmText().isEmpty())
+    if (!Visible(loc.pmText()).isEmpty())
         f.m_strPm = loc.pmText();
-    f.m_intReferenceYear = QDate::currentDate().year();
+    f.m_intReferenceYear = intReferenceYear;
     f.m_locale = loc;
-    f.DeriveSeparators();
+    f.DeriveLayout();
     return f;
 }
 
@@ -151,14 +280,39 @@ LocaleFormats LocaleFormats::Fixed(const QString& strShortDate, const QString& s
     f.m_strThousandSep = strThousandSep;
     f.m_strDecimalSep = strDecimalSep;
     f.m_intReferenceYear = intReferenceYear;
-    f.DeriveSeparators();
+    f.DeriveLayout();
     return f;
 }
 
-void LocaleFormats::DeriveSeparators()
+void LocaleFormats::DeriveLayout()
 {
-    m_strDateSep = SeparatorAfter(m_strShortDate, QStringLiteral("dMy"), QStringLiteral("/"));
-    m_strTimeSep = SeparatorAfter(m_strLongTime, QStringLiteral("hH"), QStringLiteral(":"));
+    const QList<FormatPart> dateParts = SplitFormat(m_strShortDate);
+    m_strDateOrder.clear();
+    m_slDateTexts = TextsAround(dateParts, QStringLiteral("dMy"), &m_strDateOrder);
+    const bool fEachOnce = m_strDateOrder.size() == 3 && m_strDateOrder.contains(u'd') &&
+                           m_strDateOrder.contains(u'M') && m_strDateOrder.contains(u'y');
+    if (!fEachOnce)
+        m_strDateOrder.clear();
+    m_fMonthName = std::any_of(dateParts.begin(), dateParts.end(), [](const FormatPart& part) {
+        return part.chLetter == u'M' && part.strText.size() >= 3;
+    });
+    m_strDateSep = SeparatorBetween(m_slDateTexts, QStringLiteral("/"));
+
+    const QList<FormatPart> timeParts = SplitFormat(m_strLongTime);
+    QString strTimeOrder;
+    m_slTimeTexts = TextsAround(timeParts, QStringLiteral("hHms"), &strTimeOrder);
+    m_strTimeSep = SeparatorBetween(m_slTimeTexts, QStringLiteral(":"));
+
+    m_slTimePieces = QStringList{QString()};
+    m_listLowerMarks.clear();
+    for (const FormatPart& part : timeParts) {
+        if (part.chLetter == u'A' || part.chLetter == u'a') {
+            m_listLowerMarks.append(part.strText == QLatin1String("a") || part.strText == QLatin1String("ap"));
+            m_slTimePieces.append(QString());
+        } else {
+            m_slTimePieces.last() += part.chLetter.isNull() ? Quoted(part.strText) : part.strText;
+        }
+    }
 }
 
 QString LocaleFormats::FormatDate(const QDate& date) const
@@ -168,16 +322,20 @@ QString LocaleFormats::FormatDate(const QDate& date) const
 
 QString LocaleFormats::FormatTime(const QTime& time) const
 {
-    QString strFormat = m_strLongTime;
-    // AM and PM in the user's words.
-    QString out = QLocale::c().toString(time, strFormat);
-    if (m_strAm != QLatin1String("AM") || m_strPm != QLatin1String("PM")) {
-        bool fHasAp = false;
-        ForEachRun(strFormat, u'A', [&](qsizetype, qsizetype) { fHasAp = true; });
-        ForEachRun(strFormat, u'a', [&](qsizetype, qsizetype) { fHasAp = true; });
-        if (fHasAp) {
-            const bool fPm = time.hour() >= 12;
-            out.replace(QLatin1String(fPm ? "PM" : "AM"), fPm ? m_strPm : m_strAm, Qt::CaseInsensitive);
+    const QLocale c = QLocale::c();
+    if (m_listLowerMarks.isEmpty())
+        return c.toString(time, m_strLongTime);
+    // Qt writes a twelve-hour clock only beside its own English AM/PM marker: each
+    // piece between markers is written with a marker after it, which is cut off,
+    // and the user's own words go between the pieces.
+    const bool fPm = time.hour() >= 12;
+    QString out;
+    for (qsizetype i = 0; i < m_slTimePieces.size(); ++i) {
+        if (!m_slTimePieces[i].isEmpty())
+            out += c.toString(time, m_slTimePieces[i] + QStringLiteral("AP")).chopped(2);
+        if (i < m_listLowerMarks.size()) {
+            const QString& strHalf = fPm ? m_strPm : m_strAm;
+            out += m_listLowerMarks[i] ? strHalf.toLower() : strHalf;
         }
     }
     return out;
@@ -271,37 +429,31 @@ std::optional<QDate> LocaleFormats::MakeDate(int y, int m, int d, bool fTwoDigit
 
 std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
 {
-    // Field order from the format: the order in which d, M and y first appear.
-    QString strOrder;
-    for (QChar c : m_strShortDate) {
-        const QChar k = c == u'd' ? u'd' : c == u'M' ? u'M' : c == u'y' ? u'y' : QChar();
-        if (!k.isNull() && !strOrder.contains(k))
-            strOrder += k;
-    }
-    if (strOrder.size() != 3)
+    if (m_strDateOrder.isEmpty())
         return std::nullopt;
-    bool fMonthName = false;
-    ForEachRun(m_strShortDate, u'M', [&](qsizetype, qsizetype len) { fMonthName |= len >= 3; });
-    if (fMonthName)
-        return ParseDateWithMonthName(strText, strOrder);
+    if (m_fMonthName)
+        return ParseDateWithMonthName(strText, m_strDateOrder);
 
     qsizetype pos = 0;
-    SkipBlanks(strText, pos);
+    SkipFiller(strText, pos);
+    ReadLiteral(strText, pos, m_slDateTexts.front());
     int vetNum[3] = {0, 0, 0};
     int vetDigits[3] = {0, 0, 0};
     int intCount = 0;
     while (intCount < 3) {
+        SkipFiller(strText, pos);
         const auto n = ReadNumber(strText, pos, &vetDigits[intCount]);
         if (!n)
             return std::nullopt;
         vetNum[intCount++] = *n;
-        SkipBlanks(strText, pos);
-        if (!ReadText(strText, pos, m_strDateSep))
+        if (intCount == 3 || !ReadGap(strText, pos, TextAfterNumber(m_slDateTexts, intCount), m_strDateSep))
             break;
-        SkipBlanks(strText, pos);
     }
-    // A trailing date separator ("7.3.2024.") is allowed.
-    SkipBlanks(strText, pos);
+    // After the last number the format's own text ("г.") or a date separator ("7.3.2024.").
+    const QString& strTrail = m_slDateTexts.back();
+    if (strTrail.isEmpty() || !ReadLiteral(strText, pos, strTrail))
+        ReadLiteral(strText, pos, m_strDateSep);
+    SkipFiller(strText, pos);
     if (pos != strText.size() || intCount < 2)
         return std::nullopt;
 
@@ -309,9 +461,9 @@ std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
     bool fTwoDigitYear = false;
     if (intCount == 3) {
         for (int i = 0; i < 3; ++i) {
-            if (strOrder[i] == u'd')
+            if (m_strDateOrder[i] == u'd')
                 d = vetNum[i];
-            else if (strOrder[i] == u'M')
+            else if (m_strDateOrder[i] == u'M')
                 m = vetNum[i];
             else {
                 y = vetNum[i];
@@ -320,7 +472,7 @@ std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
         }
     } else {
         // Day and month only, in their order; the year is the reference year.
-        const QString strDm = QString(strOrder).remove(u'y');
+        const QString strDm = QString(m_strDateOrder).remove(u'y');
         d = strDm[0] == u'd' ? vetNum[0] : vetNum[1];
         m = strDm[0] == u'M' ? vetNum[0] : vetNum[1];
     }
@@ -330,24 +482,31 @@ std::optional<QDate> LocaleFormats::ParseDate(const QString& strText) const
 std::optional<QTime> LocaleFormats::ParseTime(const QString& strText) const
 {
     qsizetype pos = 0;
-    SkipBlanks(strText, pos);
+    SkipFiller(strText, pos);
     int intAmPm = 0; // 1 AM, 2 PM
+    const QString strAm = Visible(m_strAm);
+    const QString strPm = Visible(m_strPm);
     auto readAmPm = [&]() {
-        if (ReadText(strText, pos, m_strAm) || ReadText(strText, pos, QStringLiteral("AM")))
+        if (intAmPm != 0)
+            return;
+        if ((!strAm.isEmpty() && ReadLiteral(strText, pos, strAm)) || ReadLiteral(strText, pos, QStringLiteral("AM")))
             intAmPm = 1;
-        else if (ReadText(strText, pos, m_strPm) || ReadText(strText, pos, QStringLiteral("PM")))
+        else if ((!strPm.isEmpty() && ReadLiteral(strText, pos, strPm)) ||
+                 ReadLiteral(strText, pos, QStringLiteral("PM")))
             intAmPm = 2;
-        SkipBlanks(strText, pos);
     };
+    readAmPm();
+    ReadLiteral(strText, pos, m_slTimeTexts.front());
     readAmPm();
     int vetPart[3] = {0, 0, 0};
     int intParts = 0;
     while (intParts < 3) {
+        SkipFiller(strText, pos);
         const auto n = ReadNumber(strText, pos);
         if (!n)
             return std::nullopt;
         vetPart[intParts++] = *n;
-        if (intParts == 3 || !ReadText(strText, pos, m_strTimeSep))
+        if (intParts == 3 || !ReadGap(strText, pos, TextAfterNumber(m_slTimeTexts, intParts), m_strTimeSep))
             break;
     }
     // Milliseconds after the seconds are read and dropped.
@@ -356,9 +515,10 @@ std::optional<QTime> LocaleFormats::ParseTime(const QString& strText) const
         if (!ReadNumber(strText, pos))
             return std::nullopt;
     }
-    SkipBlanks(strText, pos);
-    if (intAmPm == 0)
-        readAmPm();
+    readAmPm();
+    ReadLiteral(strText, pos, m_slTimeTexts.back());
+    readAmPm();
+    SkipFiller(strText, pos);
     if (pos != strText.size())
         return std::nullopt;
     int h = vetPart[0];
@@ -375,17 +535,20 @@ std::optional<QTime> LocaleFormats::ParseTime(const QString& strText) const
 std::optional<QDateTime> LocaleFormats::ParseDateTime(const QString& strText) const
 {
     const QString strTrimmed = strText.trimmed();
-    // The date is everything up to the first blank; a time may follow.
-    const qsizetype blank = strTrimmed.indexOf(u' ');
-    const auto date = ParseDate(blank < 0 ? strTrimmed : strTrimmed.left(blank));
-    if (!date)
-        return std::nullopt;
-    if (blank < 0)
+    if (const auto date = ParseDate(strTrimmed))
         return QDateTime(*date, QTime(0, 0));
-    const auto time = ParseTime(strTrimmed.mid(blank + 1));
-    if (!time)
-        return std::nullopt;
-    return QDateTime(*date, *time);
+    // Dates and times may hold blanks themselves: the time begins at the first
+    // blank that leaves a date before it and a time after it.
+    for (qsizetype i = 0; i < strTrimmed.size(); ++i) {
+        if (!strTrimmed[i].isSpace())
+            continue;
+        const auto date = ParseDate(strTrimmed.left(i));
+        if (!date)
+            continue;
+        if (const auto time = ParseTime(strTrimmed.mid(i + 1)))
+            return QDateTime(*date, *time);
+    }
+    return std::nullopt;
 }
 
 QString LocaleFormats::FormatNumber(double dblValue, int intDecimals) const

@@ -68,7 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Table, LocaleFormatsDropTimeZone,
                                            MendCase{"HH:mm:ss tttt", "HH:mm:ss"},
                                            MendCase{"HH:mm:ss", "HH:mm:ss"},
                                            MendCase{"HH:mm:ss 'at' t", "HH:mm:ss 'at'"},
-                                           MendCase{"'t' HH:mm", "'t' HH:mm"}));
+                                           MendCase{"'t' HH:mm", "'t' HH:mm"},
+                                           MendCase{"H:mm:ss (t)", "H:mm:ss"},
+                                           MendCase{"APh:mm:ss [t]", "APh:mm:ss"},
+                                           MendCase{"'Klock' H.mm:ss (t)", "'Klock' H.mm:ss"},
+                                           MendCase{"HH:mm:ss, t", "HH:mm:ss"},
+                                           MendCase{"h:mm:ss AP, t", "h:mm:ss AP"},
+                                           MendCase{"t APh:mm:ss", "APh:mm:ss"},
+                                           MendCase{"(HH:mm) t", "(HH:mm)"}));
 
 struct DateCase {
     const char* pszFormat;
@@ -156,6 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"dd.MM.yyyy", "31.04.2024", kNone},
                       DateCase{"dd.MM.yyyy", "07/03/2024", kNone}));
 
+// Direction marks around the separators, literal text in the format, and a
+// blank where a separator would stand.
+INSTANTIATE_TEST_SUITE_P(
+    MarksAndLiterals, LocaleFormatsParseDate,
+    ::testing::Values(DateCase{"d\u200F/M\u200F/yyyy", "7\u200F/3\u200F/2024", QDate(2024, 3, 7)},
+                      DateCase{"d\u200F/M\u200F/yyyy", "7/3/2024", QDate(2024, 3, 7)},
+                      DateCase{"d\u200F/M\u200F/yyyy", "\u200F7\u200F/3\u200F", QDate(2026, 3, 7)},
+                      DateCase{"d\u200F/M\u200F/yyyy", "7\u200F-3\u200F-2024", kNone},
+                      DateCase{"d\u200E/M\u200E/yyyy", "7\u200E/3\u200E/24", QDate(2024, 3, 7)},
+                      DateCase{"d\u061C/M\u061C/yyyy", "7\u061C/3\u061C/2024", QDate(2024, 3, 7)},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.2024 \u0433.", QDate(2024, 3, 7)},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.2024\u0433.", QDate(2024, 3, 7)},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.2024", QDate(2024, 3, 7)},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.24 \u0433.", QDate(2024, 3, 7)},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.2024 \u0433", kNone},
+                      DateCase{"d.MM.yyyy '\u0433'.", "7.03.2024 x.", kNone},
+                      DateCase{"dd/MM yyyy", "07/03 2024", QDate(2024, 3, 7)},
+                      DateCase{"dd/MM yyyy", "7/3/2024", QDate(2024, 3, 7)},
+                      DateCase{"dd/MM yyyy", "07/03", QDate(2026, 3, 7)},
+                      DateCase{"dd/MM yyyy", "07 03 2024", kNone},
+                      DateCase{"dd/MM yyyy", "07/03 2024 1", kNone},
+                      DateCase{"yyyy. MM. dd.", "2024. 03. 07.", QDate(2024, 3, 7)},
+                      DateCase{"yyyy. MM. dd.", "2024.3.7", QDate(2024, 3, 7)},
+                      DateCase{"'y' d.M.yyyy", "y 7.3.2024", QDate(2024, 3, 7)},
+                      DateCase{"d'.'M'.'yyyy", "7.3.2024", QDate(2024, 3, 7)},
+                      DateCase{"d'.'M'.'yyyy", "7/3/2024", kNone}));
+
 struct TimeCase {
     const char* pszFormat;
     const char* pszText;
@@ -202,6 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"HH.mm.ss", "9.05.30", QTime(9, 5, 30)},
                       TimeCase{"HH.mm.ss", "9:05", kNone}));
 
+// Long times whose fields stand among words.
+INSTANTIATE_TEST_SUITE_P(
+    LiteralText, LocaleFormatsParseTime,
+    ::testing::Values(TimeCase{"H 'h' mm 'min' ss 's'", "13 h 05 min 09 s", QTime(13, 5, 9)},
+                      TimeCase{"H 'h' mm 'min' ss 's'", "13:05:09", QTime(13, 5, 9)},
+                      TimeCase{"H 'h' mm 'min' ss 's'", "13 h 05 min 09 x", kNone},
+                      TimeCase{"'Klock' H.mm:ss", "Klock 13.05:09", QTime(13, 5, 9)},
+                      TimeCase{"'Klock' H.mm:ss", "13.05.09", QTime(13, 5, 9)},
+                      TimeCase{"H\u6642mm\u5206ss\u79D2", "13\u664205\u520609\u79D2", QTime(13, 5, 9)},
+                      TimeCase{"AP 'ga' h:mm:ss", "PM ga 1:05:09", QTime(13, 5, 9)},
+                      TimeCase{"AP 'ga' h:mm:ss", "AM ga 12:05:09", QTime(0, 5, 9)},
+                      TimeCase{"H-'a' 'horo' 'kaj' m:ss", "13-a horo kaj 5:09", QTime(13, 5, 9)},
+                      TimeCase{"H:mm:ss '\u0447'.", "9:05:30 \u0447.", QTime(9, 5, 30)},
+                      TimeCase{"H:mm:ss '\u0447'.", "9:05:30 \u0447", kNone}));
+
 struct DateTimeCase {
     const char* pszText;
     std::optional<QDateTime> expected;
@@ -247,6 +296,13 @@ TEST(LocaleFormatsFormat, TwelveHourClock)
     EXPECT_EQ(f.ParseDateTime(QStringLiteral("3/7/2024 1:05:09 PM")), QDateTime(day, QTime(13, 5, 9)));
 }
 
+TEST(LocaleFormatsFormat, LowerCaseMarkerWritesLowerCase)
+{
+    const auto f = LocaleFormats::Fixed(QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm ap"));
+    EXPECT_EQ(f.FormatTime(QTime(13, 5)), QStringLiteral("1:05 pm"));
+    EXPECT_EQ(f.FormatTime(QTime(0, 5)), QStringLiteral("12:05 am"));
+}
+
 TEST(LocaleFormatsFormat, SeparatorsComeFromTheFormats)
 {
     const auto f = LocaleFormats::Fixed(QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH.mm.ss"));
@@ -255,6 +311,32 @@ TEST(LocaleFormatsFormat, SeparatorsComeFromTheFormats)
     const auto iso = LocaleFormats::Fixed(QStringLiteral("yyyy-MM-dd"), QStringLiteral("h:mm:ss AP"));
     EXPECT_EQ(iso.DateSeparator(), QStringLiteral("-"));
     EXPECT_EQ(iso.TimeSeparator(), QStringLiteral(":"));
+}
+
+// The first visible mark between the first two fields, past direction marks,
+// blanks and quotes; "/" and ":" where a word or nothing stands there.
+TEST(LocaleFormatsFormat, SeparatorsAreVisibleMarks)
+{
+    const struct {
+        const char* pszDate;
+        const char* pszTime;
+        const char* pszDateSep;
+        const char* pszTimeSep;
+    } cases[] = {
+        {"d\u200F/M\u200F/yyyy", "h:mm:ss AP", "/", ":"},
+        {"d\u061C/M\u061C/yyyy", "HH:mm:ss", "/", ":"},
+        {"d.MM.yyyy '\u0433'.", "H:mm:ss '\u0447'.", ".", ":"},
+        {"dd/MM yyyy", "HH:mm:ss", "/", ":"},
+        {"yyyy. M. d.", "AP h\uC2DC m\uBD84 s\uCD08", ".", ":"},
+        {"d'.'M'.'yyyy", "'Klock' H.mm:ss", ".", "."},
+        {"yyyy\u5E74M\u6708d\u65E5", "H\u6642mm\u5206ss\u79D2", "/", ":"},
+        {"d MMM yyyy", "H-'a' 'horo' 'kaj' m:ss", "/", "-"},
+    };
+    for (const auto& c : cases) {
+        const auto f = LocaleFormats::Fixed(QString::fromUtf8(c.pszDate), QString::fromUtf8(c.pszTime));
+        EXPECT_EQ(f.DateSeparator(), QString::fromUtf8(c.pszDateSep)) << c.pszDate;
+        EXPECT_EQ(f.TimeSeparator(), QString::fromUtf8(c.pszTimeSep)) << c.pszTime;
+    }
 }
 
 struct NumberCase {
@@ -404,4 +486,106 @@ TEST(LocaleFormatsMonthNames, ShortDatesWithMonthNamesReadBack)
     };
     for (const auto& c : cases)
         EXPECT_EQ(f.ParseDate(QString::fromUtf8(c.first)), c.second) << c.first;
+}
+
+namespace {
+
+// Invisible and non-ASCII characters as <U+XXXX>, so a failure shows the marks.
+QString Shown(const QString& strText)
+{
+    QString out;
+    for (QChar c : strText) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            out += c;
+        else
+            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return out;
+}
+
+bool IsVisibleMark(const QString& strSep)
+{
+    return strSep.size() == 1 && (strSep[0].isPunct() || strSep[0].isSymbol());
+}
+
+} // namespace
+
+// Every locale Qt knows, with its formats built as start-up builds the user's:
+// every day of 2020 to 2027 written in the short date reads back as that day,
+// times of day written in the long time read back, and both separators are
+// visible marks.
+TEST(LocaleFormatsEveryLocale, WhatIsWrittenReadsBack)
+{
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QStringList slNames;
+    for (const QLocale& loc : locales)
+        slNames << loc.name();
+    // Formats with direction marks, literal text or blanks must be among them.
+    for (const char* pszName : {"ar_EG", "ar_SA", "bg_BG", "kkj_CM", "ko_KR", "fr_CA", "zh_TW", "C"})
+        EXPECT_TRUE(slNames.contains(QLatin1String(pszName))) << pszName;
+
+    std::vector<QDate> days;
+    for (QDate day(2020, 1, 1); day <= QDate(2027, 12, 31); day = day.addDays(1))
+        days.push_back(day);
+    const QTime times[] = {QTime(0, 0),   QTime(0, 30, 5),  QTime(9, 5, 9),
+                           QTime(12, 0), QTime(13, 5, 9), QTime(23, 59, 59)};
+
+    // One line for the first fault of each kind in each locale.
+    QStringList slFaults;
+    for (const QLocale& loc : locales) {
+        const auto f = LocaleFormats::FromLocale(loc, 2026);
+        const QString strWho = loc.name() + u' ' + Shown(f.ShortDateFormat()) + QStringLiteral(" | ") +
+                               Shown(f.LongTimeFormat()) + QStringLiteral(": ");
+        for (const QDate& day : days) {
+            const QString strDate = f.FormatDate(day);
+            if (f.ParseDate(strDate) != day) {
+                slFaults << strWho + Shown(strDate) + QStringLiteral(" is not ") + day.toString(Qt::ISODate);
+                break;
+            }
+        }
+        for (const QTime& time : times) {
+            const QString strTime = f.FormatTime(time);
+            if (f.ParseTime(strTime) != time) {
+                slFaults << strWho + Shown(strTime) + QStringLiteral(" is not ") + time.toString(Qt::ISODate);
+                break;
+            }
+            const QDateTime dt(QDate(2027, 12, 31), time);
+            const QString strDateTime = f.FormatDateTime(dt);
+            if (f.ParseDateTime(strDateTime) != dt) {
+                slFaults << strWho + Shown(strDateTime) + QStringLiteral(" is not ") + dt.toString(Qt::ISODate);
+                break;
+            }
+        }
+        if (!IsVisibleMark(f.DateSeparator()) || !IsVisibleMark(f.TimeSeparator()))
+            slFaults << strWho + QStringLiteral("separators ") + Shown(f.DateSeparator()) + u' ' +
+                            Shown(f.TimeSeparator());
+    }
+    EXPECT_EQ(slFaults, QStringList());
+}
+
+// What some locales write for 7 March 2024 at 13:05:09, read back with the date.
+TEST(LocaleFormatsEveryLocale, LocalesWriteTheirOwnWords)
+{
+    const struct {
+        const char* pszLocale;
+        const char* pszDate;
+        const char* pszTime;
+    } cases[] = {
+        {"ar_EG", "7\u200F/3\u200F/2024", "1:05:09 \u0645"},
+        {"bg_BG", "7.03.2024 \u0433.", "13:05:09 \u0447."},
+        {"kkj_CM", "07/03 2024", "13:05:09"},
+        {"ko_KR", "2024. 3. 7.", "\uC624\uD6C4 1\uC2DC 5\uBD84 9\uCD08"},
+        {"zh_HK", "7/3/2024", "\u4E0B\u5348" "1:05:09"},
+        {"eu_ES", "2024/3/7", "13:05:09"},
+        {"fr_CA", "2024-03-07", "13 h 05 min 09 s"},
+    };
+    const QDateTime dt(QDate(2024, 3, 7), QTime(13, 5, 9));
+    for (const auto& c : cases) {
+        const auto f = LocaleFormats::FromLocale(QLocale(QString::fromLatin1(c.pszLocale)), 2026);
+        EXPECT_EQ(f.FormatDate(dt.date()), QString::fromUtf8(c.pszDate)) << c.pszLocale;
+        EXPECT_EQ(f.FormatTime(dt.time()), QString::fromUtf8(c.pszTime)) << c.pszLocale;
+        EXPECT_EQ(f.ParseDateTime(QString::fromUtf8(c.pszDate) + u' ' + QString::fromUtf8(c.pszTime)), dt)
+            << c.pszLocale;
+    }
 }
