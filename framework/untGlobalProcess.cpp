@@ -7,17 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/UserInfo.h"
 
-namespace {
-
-// The error of a start that failed, in the words the program shows.
-[[noreturn]] void RaiseStartError(int intCode)
-{
-    throw platform::Error(QStringLiteral("System Error.  Code: %1.\r\n").arg(intCode) +
-                          platform::SystemErrorText(intCode));
-}
-
-} // namespace
-
 void TGlobal::RunUpdater(bool fSilent)
 {
     Guarded([] { return QStringLiteral("starting on-line update process"); }, [] {},
@@ -34,21 +23,6 @@ void TGlobal::RunUpdater(bool fSilent)
                     EnMsgBox(QStringLiteral("On-line update module ") + strPath + QStringLiteral(" not found."),
                              AppTitle(), mb::Error);
                 }
-            });
-}
-
-void TGlobal::ExecuteProcess(QString FileName, QString Params, qint32 Show)
-{
-    Guarded([&] { return QStringLiteral("executing external application") + FileName; }, [] {},
-            [&] {
-                QString strArgs = txt::Trim(Params);
-                if (FileExists(strArgs, true))
-                    strArgs = txt::Quoted(strArgs);
-                const QString strCommandLine =
-                    strArgs.isEmpty() ? FileName : txt::Trim(txt::Quoted(FileName) + u' ' + strArgs);
-                const platform::LaunchResult result = Launcher().Start(strCommandLine, Show);
-                if (!result.fStarted)
-                    RaiseStartError(result.intErrorCode);
             });
 }
 
