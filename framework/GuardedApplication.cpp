@@ -11,7 +11,7 @@ void ReportEventError(const QString& strErrDescr)
     try {
         // Before the global object exists and after it has gone there is nobody to tell.
         if (HasGlobalBase())
-            GlobalBase().ReportError(QStringLiteral("handling event"), strErrDescr);
+            GlobalBase().ReportError(GlobalBase().Texts().strHandlingEvent, strErrDescr);
     } catch (...) {
     }
 }

@@ -75,6 +75,10 @@ const TFrameworkTexts& HourvaneTexts()
         .strOverwriteTitle = QStringLiteral("Confirm overwriting"),
         .strOverwrite1 = QStringLiteral("File "),
         .strOverwrite2 = QStringLiteral("\" already exsists.Do you want to overwrite it?"),
+        .strMakeFolderFail = QStringLiteral("Impossible to create folder "),
+        .strMakeFolderTitle = QStringLiteral("Creating folder"),
+        .strMakeFolderQ = QStringLiteral("Make new folder"),
+        .strExecuting = QStringLiteral("executing external application"),
         .strFileDialog = QStringLiteral("displaying open/save file dialog window"),
         .strOpenDialog = QStringLiteral("displaying open file dialog window"),
         .strSaveDialog = QStringLiteral("displaying save file dialog window"),
@@ -93,6 +97,9 @@ const TFrameworkTexts& HourvaneTexts()
         .strDeleteQ1 = QStringLiteral("Delete"),
         .strDeleteQ2 = QStringLiteral("elements?"),
         .strSearchingString = QStringLiteral("searching in list for string "),
+        // Hourvane's boxes have no heading.
+        .strRemoveOneHead = QString(),
+        .strRemoveManyHead = QString(),
         .strSelectLast = QStringLiteral("selecting last list item"),
         .strSelectLastFast = QStringLiteral("selecting the last listview item"),
         .strDeselectAll = QStringLiteral("deselecting all list items"),
@@ -113,6 +120,7 @@ const TFrameworkTexts& HourvaneTexts()
         .strClosingApp = QStringLiteral("closing application"),
         .strExitQ = QStringLiteral("Are you sure you wish to exit?"),
         .strExitFrom = QStringLiteral("Exit from "),
+        .strHandlingEvent = QStringLiteral("handling event"),
     };
     return texts;
 }

@@ -31,17 +31,24 @@ struct TFrameworkTexts {
     QString strFreeSpace, strTotSpace, strDelTree, strFileDateTime, strTimeStamp, strDeletingFile;
     QString strUniqueName, strLegalName, strLegalPath, strCleanNul;
     QString strOverwriteTitle, strOverwrite1, strOverwrite2;
+    QString strMakeFolderFail, strMakeFolderTitle, strMakeFolderQ;
+    // starting other programs
+    QString strExecuting;
     // dialogs, mail and web
     QString strFileDialog, strOpenDialog, strSaveDialog, strTextToEMail, strEMailToText, strSendingEMail;
     QString strOpeningBrowser, strBrowseFolders;
     // lists, trees, icons and controls
     QString strInsertingItem, strSearchingItem, strRemovingItem, strRemoveItemQ, strConfirmRemoving;
     QString strRemovingItems, strRemoveSelectedQ, strDeleteQ1, strDeleteQ2, strSearchingString;
+    // headings of the removal questions, where the program's box has one
+    QString strRemoveOneHead, strRemoveManyHead;
     QString strSelectLast, strSelectLastFast, strDeselectAll, strSysIcons, strFullPathNodes, strNodeCalled;
     QString strIconOfFile, strIconForApp, strProgBar, strDateTime, strImageDown, strImageUp, strOnTop;
     QString strGradient;
     // windows
     QString strSettingFont, strCentering, strSearchingForms, strClosingApp, strExitQ, strExitFrom;
+    // the last guard around the event handlers
+    QString strHandlingEvent;
 };
 
 // Hourvane's table.

@@ -31,11 +31,9 @@ public:
     QString GetDesktopPath();
     QString GetProgramsPath();
     QString GetCommFilesPath();
-    void MakeFolder(QString strFullPath, bool fConfirm);
 
     // --- starting other programs ---
     void RunUpdater(bool fSilent);
-    void ExecuteProcess(QString FileName, QString Params, qint32 Show);
     bool ExecuteProcessWaiting(QString FileName, QString Params);
     void ViewTxtFileWith(QString fnTxtEditorApp, QString fnTxtFile);
     QString GetCurrUserName();

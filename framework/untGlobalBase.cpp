@@ -189,6 +189,12 @@ TQVMB_Res TGlobalBase::QVMsgBox(QString strMsg, QString strTitle, QString strDes
                    });
 }
 
+quint32 TGlobalBase::OperationBox(QString strMsg, QString strTitle, QString strHeading, quint32 crdStyle)
+{
+    Q_UNUSED(strHeading);
+    return EnMsgBox(strMsg, strTitle, crdStyle);
+}
+
 bool TGlobalBase::AskConfirmYesNo(QString strMsg, QString strTitle)
 {
     return Guarded([&] { return m_texts.strShowingMsgBox; }, [] { return false; },

@@ -82,6 +82,10 @@ struct TServices {
     std::unique_ptr<platform::IProcessLauncher> launcher;
     std::unique_ptr<platform::IForegroundProbe> foregroundProbe; // may be empty: no window is ever in front
     std::unique_ptr<platform::ISessionEventSource> sessionEvents; // may be empty: no session events
+    // The updater's; each may be empty.
+    std::unique_ptr<platform::IDownloader> downloader;
+    std::unique_ptr<platform::IConnectivity> connectivity;
+    std::unique_ptr<platform::IElevator> elevator;
     // Lets the toolkit process pending events during long loops.
     std::function<void()> fnPump;
 
@@ -108,6 +112,9 @@ public:
     platform::IProcessLauncher& Launcher() { return *m_services.launcher; }
     platform::IForegroundProbe* ForegroundProbe() { return m_services.foregroundProbe.get(); }
     platform::ISessionEventSource* SessionEvents() { return m_services.sessionEvents.get(); }
+    platform::IDownloader* Downloader() { return m_services.downloader.get(); }
+    platform::IConnectivity* Connectivity() { return m_services.connectivity.get(); }
+    platform::IElevator* Elevator() { return m_services.elevator.get(); }
     // Processes pending window events, at most about every 50 ms.
     void ProcessMessages();
     const TFrameworkTexts& Texts() const { return m_texts; }
@@ -125,7 +132,7 @@ public:
                                QString strMsgAfter, QString strMainMsg) = 0;
     // The house form of a report: style 16 and the main message.
     void ReportError(const QString& strCaller, const QString& strErrDescr);
-    quint32 EnMsgBox(QString strMsg, QString strTitle, quint32 crdStyle);
+    virtual quint32 EnMsgBox(QString strMsg, QString strTitle, quint32 crdStyle);
     qint32 EnMsgBox(QWidget* hndHandle, QString strMsg, QString strTitle, QString strDescr, qint32 intIcons,
                     qint32 intButtons);
     TQVMB_Res QVMsgBox(QString strMsg, QString strTitle, QString strDescr, TQVMB_Icon qviIcons, TQVMB_Btns qviBtns);
@@ -138,7 +145,7 @@ public:
     QString SplitLine(QString strFullLine, qint32 intHalf, TDynArrStr& dynTokens, QChar chrSeparator,
                       bool fTrimResult);
     qint32 CharPosInStr(QChar chrToFind, QString strFullStr, quint32 intStart);
-    qint32 StrPosInStr(QString strToFind, QString strFullStr, qint32 intStart);
+    virtual qint32 StrPosInStr(QString strToFind, QString strFullStr, qint32 intStart);
     qint32 GetNumSubstrs(QString strFullStr, QString strToFind);
     QString FrstCaseUp(QString strString);
     QString ProperCase(QString strString);
@@ -149,7 +156,7 @@ public:
     QString RemoveFinalBackSlashes(QString strPath);
     void SplitPathTokens(QString strFullPath, TDynArrStr& dynTokens);
     qint32 GetPercent(qint64 i64Max, qint64 i64Actual);
-    QString GetBestSizeUnit(double reaBytes, bool fShowKBOnly);
+    virtual QString GetBestSizeUnit(double reaBytes, bool fShowKBOnly);
     QString FmtIntNumber(qint32 intNumber);
     QString FmtCurrencyNumber(double curNumber);
     double FmtStrCurrToCurr(QString strFmtdCurr);
@@ -180,15 +187,15 @@ public:
                        bool fOwnerOnly = false);
     bool IsEmptyFld(QString strFolder);
     QString GetTempFld();
-    QString GetLongFileName(QString ShortName);
+    virtual QString GetLongFileName(QString ShortName);
     // With fOwnerOnly every folder it makes is its owner's alone; folders that exist keep their mode.
     bool MakeTreeFolder(QString strFullPath, bool fOwnerOnly = false);
-    qint64 GetFileSize(QString strFileName);
+    virtual qint64 GetFileSize(QString strFileName);
     qint64 GetFolderSize(QString strRootPath);
     QString GetLastAccessFile(QString strFileName);
     qint64 GetFreeDiscSpace(QString strDisc);
     qint64 GetTotDiscSpace(QString strDisc);
-    bool DelTree(QString strStartFld);
+    virtual bool DelTree(QString strStartFld);
     QString GetStrFileDateTime(QString strFileName);
     qint32 GetFileTimeStamp(QString strFileName);
     bool VantaDeleteFile(QString strFileName);
@@ -197,6 +204,11 @@ public:
     bool IsLegalFileName(QString strName);
     bool IsLegalFilePath(QString strName);
     bool CleanFromNulChars(QString strText, QString& strCleanResult);
+    // Creates the one folder strFullPath below an existing parent, after asking with fConfirm.
+    void MakeFolder(QString strFullPath, bool fConfirm);
+
+    // --- starting other programs ---
+    virtual void ExecuteProcess(QString FileName, QString Params, qint32 Show);
 
     // --- file dialogs, folder browser, mail and web links, process list ---
     bool OpenSaveFileDialog(QWidget* ParentHandle, QString DefExt, QString Filter, QString InitialDir, QString Title,
@@ -229,8 +241,8 @@ public:
     void ResizeLVLastCol(QTreeView* lvList, qint32 intColInd);
     void GetSystemListFileIcons(QObject* objOwner, QAbstractItemView* lvList, bool fSmallIcons);
     // --- tree views ---
-    QString GetFullPathTreeViewNode(QTreeWidgetItem* tnNode, bool fIncludeRoot, QString strSep);
-    QTreeWidgetItem* GetNodeFromText(QTreeWidget* tvTree, QString strText, bool fFullPath);
+    virtual QString GetFullPathTreeViewNode(QTreeWidgetItem* tnNode, bool fIncludeRoot, QString strSep);
+    virtual QTreeWidgetItem* GetNodeFromText(QTreeWidget* tvTree, QString strText, bool fFullPath);
     void BoldTreeNode(QTreeWidgetItem* tnNode, bool fValue);
     // --- icons: indexes into the program's list of file icons ---
     qint32 GetAssociatedIcon(QString strFileName, quint32 Attrs, bool fSmallIcon);
@@ -258,6 +270,15 @@ public:
     auto Guarded(const std::function<QString()>& fnPhrase, Fallback fnFallback, Body fnBody) -> decltype(fnBody());
 
 protected:
+    // The box of a question or warning of a shared operation, given as a
+    // Windows style; each program shows it in its own form, with strHeading
+    // where that form has a heading. Returns the Windows code of the answer.
+    virtual quint32 OperationBox(QString strMsg, QString strTitle, QString strHeading, quint32 crdStyle);
+    // The phrase of SetFont's report.
+    virtual QString SettingFontPhrase(const QString& fntFontName) const;
+    // Selects the row FindInList found and brings it into view.
+    virtual void SelectListHit(QTreeView* lvList, const QModelIndex& hit);
+
     // Keeps error reports from nesting more than one level deep, and a
     // failing message log from logging its own failure.
     class ReportScope {

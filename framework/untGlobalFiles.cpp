@@ -304,8 +304,8 @@ bool TGlobalBase::SaveTxtFile(QString strFileName, QString strText, bool fConfir
         if (nul >= 0)
             strText.truncate(nul);
         if (fConfirm && FileExists(strFileName, true) &&
-            EnMsgBox(m_texts.strOverwrite1 + strFileName + m_texts.strOverwrite2, m_texts.strOverwriteTitle,
-                     mb::YesNoWarning) == mb::IdNo)
+            OperationBox(m_texts.strOverwrite1 + strFileName + m_texts.strOverwrite2, m_texts.strOverwriteTitle,
+                         QString(), mb::YesNoWarning) == mb::IdNo)
             return false;
         QString strOut;
         for (const QString& strLine : txt::SplitTextLines(strText))
@@ -669,4 +669,29 @@ bool TGlobalBase::MakeTreeFolder(QString strFullPath, bool fOwnerOnly)
                        }
                        return QFileInfo(strFullPath).isDir();
                    });
+}
+
+void TGlobalBase::MakeFolder(QString strFullPath, bool fConfirm)
+{
+    Guarded([&] { return m_texts.strCreatingFolder + txt::Quoted(strFullPath); }, [] {},
+            [&] {
+                const qsizetype cut = strFullPath.lastIndexOf(kSep) + 1;
+                QString strParent = RemoveFinalBackSlashes(strFullPath.left(cut));
+                // The root folder loses its only separator above, as a drive root does.
+                if (strParent.isEmpty() && cut > 0)
+                    strParent = kSep;
+                if (!QFileInfo(strParent).isDir()) {
+                    const QString strName = RemoveFinalBackSlashes(strFullPath.mid(cut));
+                    OperationBox(m_texts.strMakeFolderFail + strName + u'.', m_texts.strMakeFolderTitle, QString(),
+                                 mb::Warning);
+                    return;
+                }
+                if (fConfirm && OperationBox(m_texts.strMakeFolderQ + txt::Quoted(strFullPath) + u'?', AppTitle(),
+                                             QString(), mb::YesNoQuestion) != mb::IdYes)
+                    return;
+                // One folder only; a refusal of the system is not reported. The
+                // program makes only folders of its own here, which hold a
+                // person's day: its owner's alone.
+                QDir().mkdir(strFullPath, platform::kOwnerOnlyFolder);
+            });
 }

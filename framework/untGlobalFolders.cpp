@@ -70,29 +70,3 @@ QString TGlobal::GetCommFilesPath()
                        return RemoveFinalBackSlashes(GetProgramsPath()) + kPathSep + QStringLiteral("File comuni");
                    });
 }
-
-void TGlobal::MakeFolder(QString strFullPath, bool fConfirm)
-{
-    Guarded([&] { return QStringLiteral("creating folder ") + txt::Quoted(strFullPath); }, [] {},
-            [&] {
-                const qsizetype cut = strFullPath.lastIndexOf(kPathSep) + 1;
-                QString strParent = RemoveFinalBackSlashes(strFullPath.left(cut));
-                // The root folder loses its only separator above, as a drive root does.
-                if (strParent.isEmpty() && cut > 0)
-                    strParent = kPathSep;
-                if (!QFileInfo(strParent).isDir()) {
-                    const QString strName = RemoveFinalBackSlashes(strFullPath.mid(cut));
-                    EnMsgBox(QStringLiteral("Impossible to create folder ") + strName + u'.',
-                             QStringLiteral("Creating folder"), mb::Warning);
-                    return;
-                }
-                if (fConfirm &&
-                    EnMsgBox(QStringLiteral("Make new folder") + txt::Quoted(strFullPath) + u'?', AppTitle(),
-                             mb::YesNoQuestion) != mb::IdYes)
-                    return;
-                // One folder only; a refusal of the system is not reported. The
-                // program makes only folders of its own here, which hold a
-                // person's day: its owner's alone.
-                QDir().mkdir(strFullPath, platform::kOwnerOnlyFolder);
-            });
-}

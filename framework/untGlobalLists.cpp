@@ -192,9 +192,8 @@ void TGlobalBase::RemoveItem(QTreeView* lstLV, QModelIndex lviListItem, bool fCo
                 // The index may stand for any cell; the question names the row's caption.
                 const QPersistentModelIndex item(lviListItem.siblingAtColumn(0));
                 strCaption = item.data(Qt::DisplayRole).toString();
-                if (fConfirm &&
-                    EnMsgBox(m_texts.strRemoveItemQ + txt::Quoted(strCaption) + u'?', m_texts.strConfirmRemoving,
-                             mb::YesNoQuestion) != mb::IdYes)
+                if (fConfirm && OperationBox(m_texts.strRemoveItemQ + txt::Quoted(strCaption) + u'?',
+                                             m_texts.strConfirmRemoving, QString(), mb::YesNoQuestion) != mb::IdYes)
                     return;
                 if (item.isValid())
                     model.removeRow(item.row(), item.parent());
@@ -214,7 +213,9 @@ void TGlobalBase::DelSelectedLVItems(QTreeView* lvList, bool fConf)
                     const QString strQuestion =
                         selected == 1 ? m_texts.strRemoveSelectedQ
                                       : m_texts.strDeleteQ1 + QString::number(selected) + m_texts.strDeleteQ2;
-                    if (EnMsgBox(strQuestion, m_texts.strConfirmRemoving, mb::YesNoQuestion) == mb::IdNo)
+                    const QString strHeading = selected == 1 ? m_texts.strRemoveOneHead : m_texts.strRemoveManyHead;
+                    if (OperationBox(strQuestion, m_texts.strConfirmRemoving, strHeading, mb::YesNoQuestion) ==
+                        mb::IdNo)
                         return;
                 }
                 // Top down, one block of neighbouring rows at a time.
@@ -235,7 +236,7 @@ bool TGlobalBase::FindInList(QTreeView* lvList, QString strTerm)
                        if (txt::Trim(strTerm).isEmpty())
                            return true;
                        const QAbstractItemModel& model = ModelOf(lvList);
-                       QItemSelectionModel& selection = SelectionOf(lvList);
+                       SelectionOf(lvList); // a list without a selection fails before any search
                        const QModelIndex root = lvList->rootIndex();
                        // A miss that did not start at the top gets one more pass from the top.
                        for (QString strPass = strTerm;; strPass = strToSearch) {
@@ -251,12 +252,7 @@ bool TGlobalBase::FindInList(QTreeView* lvList, QString strTerm)
                                    if (!ContainsAsciiUpper(DisplayText(model, row, col, root), strToSearch))
                                        continue;
                                    intSearchIndex = row + 1;
-                                   const QModelIndex hit = model.index(row, 0, root);
-                                   // The hit replaces the selection also in a multi-selection list:
-                                   // after a few finds, Del must remove only the row found last.
-                                   selection.setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect |
-                                                                      QItemSelectionModel::Rows);
-                                   ShowRow(lvList, hit, true);
+                                   SelectListHit(lvList, model.index(row, 0, root));
                                    return true;
                                }
                            }
@@ -265,6 +261,15 @@ bool TGlobalBase::FindInList(QTreeView* lvList, QString strTerm)
                                return false;
                        }
                    });
+}
+
+void TGlobalBase::SelectListHit(QTreeView* lvList, const QModelIndex& hit)
+{
+    // The hit replaces the selection also in a multi-selection list:
+    // after a few finds, Del must remove only the row found last.
+    SelectionOf(lvList).setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Fully, also when the row is partly visible already.
+    ShowRow(lvList, hit, true);
 }
 
 void TGlobalBase::SelectLastListItem(QTreeView* lvList)

@@ -3,21 +3,8 @@
 
 #include "untSpecialPaths.h"
 
-#include "platform/CommandLine.h"
-#include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/UserInfo.h"
-
-namespace {
-
-// The error of a start that failed, in the words the program shows.
-[[noreturn]] void RaiseStartError(int intCode)
-{
-    throw platform::Error(QStringLiteral("System Error.  Code: %1.\r\n").arg(intCode) +
-                          platform::SystemErrorText(intCode));
-}
-
-} // namespace
 
 void TGlobal::RunUpdater(bool fSilent)
 {
@@ -35,22 +22,6 @@ void TGlobal::RunUpdater(bool fSilent)
                     EnMsgBox(QStringLiteral("On-line update module ") + strPath + QStringLiteral(" not found."),
                              AppTitle(), mb::Error);
                 }
-            });
-}
-
-void TGlobal::ExecuteProcess(QString FileName, QString Params, qint32 Show)
-{
-    Guarded([&] { return QStringLiteral("executing external application") + FileName; }, [] {},
-            [&] {
-                QString strArgs = txt::Trim(Params);
-                // Escaped as the started program's split expects, should the path hold a quote.
-                if (FileExists(strArgs, true))
-                    strArgs = platform::QuoteWindowsArgument(strArgs);
-                const QString strCommandLine =
-                    strArgs.isEmpty() ? FileName : txt::Trim(txt::Quoted(FileName) + u' ' + strArgs);
-                const platform::LaunchResult result = Launcher().Start(strCommandLine, Show);
-                if (!result.fStarted)
-                    RaiseStartError(result.intErrorCode);
             });
 }
 

@@ -27,11 +27,16 @@ void SetFontTree(QWidget* pParent, const QString& strFontName)
 
 void TGlobalBase::SetFont(QWidget* ctrParent, QString fntFontName)
 {
-    Guarded([&] { return m_texts.strSettingFont + fntFontName; }, [] {},
+    Guarded([&] { return SettingFontPhrase(fntFontName); }, [] {},
             [&] {
                 if (ctrParent)
                     SetFontTree(ctrParent, fntFontName);
             });
+}
+
+QString TGlobalBase::SettingFontPhrase(const QString& fntFontName) const
+{
+    return m_texts.strSettingFont + fntFontName;
 }
 
 void TGlobalBase::CenterForm(QWidget* frmForm)
@@ -67,8 +72,8 @@ bool TGlobalBase::EndProg(bool fConfirm, bool fCloseAll)
 {
     return Guarded([&] { return m_texts.strClosingApp; }, [] { return true; },
                    [&] {
-                       if (fConfirm && EnMsgBox(m_texts.strExitQ, m_texts.strExitFrom + AppTitle(), mb::YesNoQuestion) ==
-                                           mb::IdNo)
+                       if (fConfirm && OperationBox(m_texts.strExitQ, m_texts.strExitFrom + AppTitle(), QString(),
+                                                    mb::YesNoQuestion) == mb::IdNo)
                            return false;
                        if (fCloseAll) {
                            for (QWidget* pForm : QApplication::topLevelWidgets())

@@ -24,6 +24,8 @@ int RecordingPresenter::TaskDialog(QWidget* hndOwner, const QString& strTitle, c
         throw platform::Error(QStringLiteral("The dialog cannot be shown"));
     }
     tasks.append({hndOwner, strTitle, strInstruction, strContent, intIcon, intButtons});
+    if (fnWhileShown)
+        std::exchange(fnWhileShown, nullptr)();
     return taskAnswers.isEmpty() ? 1 : taskAnswers.takeFirst();
 }
 
