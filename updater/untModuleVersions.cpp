@@ -1,0 +1,117 @@
+#include "untModuleVersions.h"
+
+#include "untTextLines.h"
+#include "untVersionCompare.h"
+
+namespace vu {
+namespace {
+
+const QString kYesFirstUp = QStringLiteral("Sì");
+
+bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool IsSchemeChar(QChar c)
+{
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
+} // namespace
+
+bool YesNoToBool(const QString& strAnswer)
+{
+    // The first letter in ASCII capitals, the rest as it stands, against "Sì".
+    return strAnswer.size() == kYesFirstUp.size() && (strAnswer[0] == u's' || strAnswer[0] == u'S') &&
+           QStringView(strAnswer).mid(1) == QStringView(kYesFirstUp).mid(1);
+}
+
+bool IsUsableAddress(const QString& strAddress)
+{
+    const QString str = Trim(strAddress);
+    if (str.isEmpty())
+        return false;
+    qsizetype i = 0;
+    if (IsAsciiLetter(str[0]))
+        while (i < str.size() && IsSchemeChar(str[i]))
+            ++i;
+    return !(i > 0 && QStringView(str).mid(i) == u"://");
+}
+
+TSuiteChoice ChooseSuitePackage(bool fMajorChanged, bool fOnlyLowParts, const QString& strUrlSuiteFull,
+                                const QString& strUrlSuiteUpgrade)
+{
+    if (fMajorChanged && IsUsableAddress(strUrlSuiteFull))
+        return TSuiteChoice::FullPackage;
+    if (!fOnlyLowParts && IsUsableAddress(strUrlSuiteUpgrade))
+        return TSuiteChoice::UpgradePackage;
+    return TSuiteChoice::OwnInstaller;
+}
+
+TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const QList<TCompareRowIn>& rows,
+                                        const TCompareSettings& settings)
+{
+    TModuleComparison result;
+    result.rows.reserve(rows.size());
+    bool fNamesBlank = true; // kept aside: trimming the growing list at every name costs rows x names
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TCompareRowIn& in = rows[i];
+        const bool fIsSuite = YesNoToBool(in.strSuiteFlag);
+        TCompareRowOut out;
+        const TDefModule server = defs.GetDefModule(in.strCaption);
+        out.strServerVersion = server.strVersion;
+        out.strServerDate = server.strDate;
+        const TVersionVerdict verdict = CompareVersions(in.strLocalVersion, out.strServerVersion, fIsSuite);
+        out.fError = verdict.fError;
+        out.strErrDescr = verdict.strErrDescr;
+        out.strSign = verdict.strSign;
+        if (verdict.fNewer) {
+            if (!fNamesBlank)
+                result.strNames += QStringLiteral(", ");
+            result.strNames += in.strCaption;
+            fNamesBlank = fNamesBlank && Trim(in.strCaption).isEmpty();
+            out.intImage = kImgToUpdate;
+            result.fAtLeastOneToUpdate = true;
+            if (fIsSuite && result.intSuiteModule < 0) {
+                const TSuiteChoice choice = ChooseSuitePackage(verdict.fMajorChanged, verdict.fOnlyLowParts,
+                                                               settings.strUrlSuiteFull, settings.strUrlSuiteUpgrade);
+                result.fNeedSuiteFull = choice == TSuiteChoice::FullPackage;
+                result.fNeedSuiteUpgrade = choice == TSuiteChoice::UpgradePackage;
+                result.fNeedMainModuleUpdate = choice == TSuiteChoice::OwnInstaller;
+                // A row installed like the others leaves the choice to a later suite row.
+                if (!result.fNeedMainModuleUpdate)
+                    result.intSuiteModule = i;
+            }
+        } else {
+            // Unknown, or not comparable: never shown as up to date.
+            out.intImage = verdict.fUnknown || verdict.fError ? kImgUnknown : kImgUpToDate;
+        }
+        result.rows.append(out);
+    }
+
+    result.messages = defs.UserMessages();
+    QString strNames = result.strNames;
+    if (result.fNeedSuiteUpgrade || result.fNeedSuiteFull) {
+        result.strLabFullSuiteDownload = result.fNeedSuiteUpgrade ? kLabSuiteUpgrade : kLabSuiteFull;
+        strNames = settings.strSoftwareName;
+    } else {
+        result.strLabFullSuiteDownload = kLabSuiteNotNeeded;
+    }
+    result.strLabModsToUpg = kLabModsToUpg + (Trim(strNames).isEmpty() ? kNoModules : strNames) + u'.';
+    return result;
+}
+
+TModuleCheck CompareModuleVersions(const QString& strDefFile, const QList<TCompareRowIn>& rows,
+                                   const TCompareSettings& settings)
+{
+    TModuleCheck check;
+    const TVersionDefRead read = ReadVersionDefinitions(strDefFile);
+    check.fDefFileFound = read.fFound;
+    if (!read.fFound)
+        return check;
+    check.i64DefFileSize = read.i64Size;
+    check.fReadError = read.fError;
+    check.strReadErrDescr = read.strErrDescr;
+    check.comparison = CompareModuleVersions(read.defs, rows, settings);
+    return check;
+}
+
+} // namespace vu
