@@ -108,7 +108,8 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
     WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
-        QApplication::quit();
+        // Not quit(): it asks the windows to close, and the main window only hides or minimises.
+        QApplication::exit(0);
     });
     EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
     EXPECT_TRUE(fMainShown);
@@ -122,15 +123,36 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
     EXPECT_TRUE(first.endsWith(" [!]\r\n"));
 }
 
+TEST(Startup, MainWindowShowsAtStartOnlyWithoutTray)
+{
+    WriteSettingsWithoutUpdateCheck();
+    for (const bool fTray : {true, false}) {
+        RecordingPresenter presenter;
+        TServices services = ServicesRecordingInto(presenter);
+        services.fnTrayAvailable = [fTray] { return fTray; };
+        bool fMainShown = false;
+        WhenLoopRuns([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
+            QApplication::exit(0);
+        });
+        EXPECT_EQ(RunHourvane(App(), std::move(services)), 0);
+        EXPECT_EQ(fMainShown, !fTray) << "tray " << fTray;
+    }
+}
+
 TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
 {
     RecordingPresenter presenter;
+    TServices services = ServicesRecordingInto(presenter);
+    services.fnTrayAvailable = [] { return true; };
     bool fClosedOnlyHides = false;
     QStringList slHiddenDialogs;
     WhenLoopRuns([&] {
-        // The about, options and bug-report windows wait hidden beside the main window.
+        // The about, options and bug-report windows wait hidden, belonging to
+        // the main window: they stack above it also while it is kept on top.
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(w) && !w->isVisible())
+            if (qobject_cast<QDialog*>(w) && !w->isVisible() && qobject_cast<TFormMain*>(w->parentWidget()))
                 slHiddenDialogs << w->objectName();
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -142,7 +164,7 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
             }
         }
     });
-    EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
+    EXPECT_EQ(RunHourvane(App(), std::move(services)), 0);
     EXPECT_TRUE(fClosedOnlyHides);
     slHiddenDialogs.sort();
     EXPECT_EQ(slHiddenDialogs, (QStringList{"frmAuthor", "frmBug", "frmOptions"}));
