@@ -9,11 +9,13 @@
 
 namespace {
 
-// jwm with its tray at the bottom, whose dock is the notification area.
+// jwm with its tray at the bottom, whose dock is the notification area;
+// Alt+F4 closes the active window as the frame's close button does.
 const QByteArray kConfigWithTray = R"(<?xml version="1.0"?>
 <JWM>
   <FocusModel>click</FocusModel>
   <Desktops width="1" height="1"/>
+  <Key mask="A" key="F4">close</Key>
   <Tray x="0" y="-1" height="32" autohide="off">
     <TaskList maxwidth="256"/>
     <Dock/>
@@ -26,6 +28,7 @@ const QByteArray kConfigWithoutTray = R"(<?xml version="1.0"?>
 <JWM>
   <FocusModel>click</FocusModel>
   <Desktops width="1" height="1"/>
+  <Key mask="A" key="F4">close</Key>
 </JWM>
 )";
 
