@@ -2,6 +2,7 @@
 // that cannot be made.
 #include "Doubles.h"
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "HourvaneStartup.h"
 #include "frmMain.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace testing_support;
 
@@ -44,18 +46,20 @@ void WriteSettingsWithoutUpdateCheck()
 }
 
 // Runs fn once the program's message loop runs: the start-up itself lets
-// pending events through while it loads, before the loop starts.
-void WhenLoopRuns(std::function<void()> fn)
+// pending events through while it loads, before the loop starts. The timer
+// ends with the test, so a loop that never ran leaves nothing to fire in the
+// next test's loop.
+[[nodiscard]] std::unique_ptr<QTimer> WhenLoopRuns(std::function<void()> fn)
 {
-    auto* pTimer = new QTimer(QCoreApplication::instance());
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [pTimer = timer.get(), fn] {
         if (QThread::currentThread()->loopLevel() == 0)
             return;
         pTimer->stop();
-        pTimer->deleteLater();
         fn();
     });
-    pTimer->start(10);
+    timer->start(10);
+    return timer;
 }
 
 QApplication& App()
@@ -73,7 +77,7 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
 
     RecordingPresenter presenter;
     bool fLoopRan = false;
-    WhenLoopRuns([&] {
+    const auto timer = WhenLoopRuns([&] {
         fLoopRan = true;
         QApplication::quit();
     });
@@ -101,11 +105,12 @@ TEST(Startup, BoxNameComesFromTheProgramFile)
 TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
 {
     // Nothing can be created in /proc, not even by root.
-    qputenv("XDG_RUNTIME_DIR", "/proc");
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", "/proc");
     WriteSettingsWithoutUpdateCheck();
     RecordingPresenter presenter;
     bool fMainShown = false;
-    WhenLoopRuns([&] {
+    const auto timer = WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
         // Not quit(): it asks the windows to close, and the main window only hides or minimises.
@@ -131,7 +136,7 @@ TEST(Startup, MainWindowShowsAtStartOnlyWithoutTray)
         TServices services = ServicesRecordingInto(presenter);
         services.fnTrayAvailable = [fTray] { return fTray; };
         bool fMainShown = false;
-        WhenLoopRuns([&] {
+        const auto timer = WhenLoopRuns([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
             QApplication::exit(0);
@@ -148,7 +153,7 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     services.fnTrayAvailable = [] { return true; };
     bool fClosedOnlyHides = false;
     QStringList slHiddenDialogs;
-    WhenLoopRuns([&] {
+    const auto timer = WhenLoopRuns([&] {
         // The about, options and bug-report windows wait hidden, belonging to
         // the main window: they stack above it also while it is kept on top.
         for (QWidget* w : QApplication::topLevelWidgets()) {
