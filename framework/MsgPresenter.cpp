@@ -1,6 +1,7 @@
 #include "MsgPresenter.h"
 
 #include "TaskDialog.h"
+#include "untGlobalBase.h"
 
 #include "platform/Error.h"
 
@@ -57,7 +58,7 @@ public:
     {
         RequireWidgets();
         QPointer<QMessageBox> box = new QMessageBox(IconOf(crdStyle), strTitle, ForDisplay(strText),
-                                                    QMessageBox::NoButton, QApplication::activeWindow());
+                                                    QMessageBox::NoButton, TGlobalBase::DialogOwner());
         box->setObjectName(QStringLiteral("MessageBox"));
         box->setTextFormat(Qt::PlainText);
         const QList<BoxButton> buttons = ButtonsOf(crdStyle);
@@ -92,7 +93,7 @@ public:
                    const QString& strContent, int intIcon, int intButtons) override
     {
         RequireWidgets();
-        QPointer<TTaskDialog> dlg = new TTaskDialog(hndOwner ? hndOwner : QApplication::activeWindow(), strTitle,
+        QPointer<TTaskDialog> dlg = new TTaskDialog(hndOwner ? hndOwner : TGlobalBase::DialogOwner(), strTitle,
                                                     strInstruction, strContent, intIcon, intButtons);
         dlg->exec();
         int intResult = TTaskDialog::IdCancel;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
 
 namespace {
 TGlobalBase* s_pInstance = nullptr;
@@ -69,6 +70,8 @@ TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
         m_services.formats = platform::LocaleFormats::FromSystem();
     if (!m_services.fnPump)
         m_services.fnPump = ThrottledPump();
+    if (!m_services.fnTrayAvailable)
+        m_services.fnTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_pPreviousInstance = s_pInstance;
     s_pInstance = this;
 }

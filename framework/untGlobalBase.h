@@ -88,6 +88,8 @@ struct TServices {
     std::unique_ptr<platform::IElevator> elevator;
     // Lets the toolkit process pending events during long loops.
     std::function<void()> fnPump;
+    // Whether the desktop has a notification area now; one may come or go.
+    std::function<bool()> fnTrayAvailable;
 
     // The real services of this platform.
     static TServices Real();
@@ -117,6 +119,8 @@ public:
     platform::IElevator* Elevator() { return m_services.elevator.get(); }
     // Processes pending window events, at most about every 50 ms.
     void ProcessMessages();
+    // Whether the notification area can show the program's icon now.
+    bool TrayAvailable() const { return m_services.fnTrayAvailable(); }
     const TFrameworkTexts& Texts() const { return m_texts; }
     // The application title: all per-user folders are named after it.
     QString AppTitle() const;
@@ -264,6 +268,11 @@ public:
     void CenterForm(QWidget* frmForm);
     bool IsFormLoaded(QWidget* frmForm);
     bool EndProg(bool fConfirm, bool fCloseAll);
+    // The window a box or dialog belongs to, so that it stacks above it even
+    // when that window is kept on top: the modal dialog in progress, else the
+    // active window, else the program's main window while it is on screen;
+    // none when there is no such window.
+    static QWidget* DialogOwner();
 
     // Runs fnBody; an exception is reported with the phrase and gives fnFallback().
     template <typename Body, typename Fallback>

@@ -116,7 +116,7 @@ QString ChooseFileName(TGlobalBase& g, bool fOpen, const QString& strTitle, cons
                        const QString& strDefExt, const QString& strInitPath, const QString& strFileName)
 {
     QString strName = strFileName;
-    if (!g.OpenSaveFileDialog(QApplication::activeWindow(), strDefExt, strFilter, InitialFolder(g, strInitPath),
+    if (!g.OpenSaveFileDialog(TGlobalBase::DialogOwner(), strDefExt, strFilter, InitialFolder(g, strInitPath),
                               strTitle, strName, fOpen))
         return QString();
     return strName;
@@ -186,7 +186,7 @@ bool TGlobalBase::BrowseForFolders(QString strTitle, QString& strSelPath)
                        std::optional<QString> chosen;
                        {
                            ModalScope modal(*this);
-                           chosen = FileDialogs().ChooseFolder(QApplication::activeWindow(), strTitle);
+                           chosen = FileDialogs().ChooseFolder(DialogOwner(), strTitle);
                        }
                        if (!chosen)
                            return false;

@@ -2,6 +2,7 @@
 #include "untGlobalBase.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -52,6 +53,22 @@ void TGlobalBase::CenterForm(QWidget* frmForm)
                 frmForm->move(area.x() + (area.width() - size.width()) / 2,
                               area.y() + (area.height() - size.height()) / 2);
             });
+}
+
+QWidget* TGlobalBase::DialogOwner()
+{
+    if (QWidget* pModal = QApplication::activeModalWidget())
+        return pModal;
+    if (QWidget* pActive = QApplication::activeWindow())
+        return pActive;
+    // A box for a command of the tray menu or a timer finds no active window.
+    // A window that is hidden or minimised is no owner: a box belonging to it
+    // would be hidden with it.
+    for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(pWindow) && pWindow->isVisible() && !pWindow->isMinimized())
+            return pWindow;
+    }
+    return nullptr;
 }
 
 bool TGlobalBase::IsFormLoaded(QWidget* frmForm)

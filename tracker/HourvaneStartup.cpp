@@ -11,7 +11,6 @@
 #include "platform/InstanceLock.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -52,12 +51,14 @@ int RunHourvane(QApplication& app, TServices services)
                                      lock.FailureReason() + QStringLiteral(" [!]"));
 
             frmMain = std::make_unique<TFormMain>();
-            frmAuthor = std::make_unique<TFormAuthor>();
-            frmOptions = std::make_unique<TFormOptions>();
-            frmBug = std::make_unique<TFormBug>();
+            // The dialogs belong to the main window, so they stack above it
+            // also while it is kept on top; declared after it, they are freed first.
+            frmAuthor = std::make_unique<TFormAuthor>(frmMain.get());
+            frmOptions = std::make_unique<TFormOptions>(frmMain.get());
+            frmBug = std::make_unique<TFormBug>(frmMain.get());
             frmMain->SetDialogs(frmAuthor.get(), frmOptions.get(), frmBug.get());
             // Without a notification area the window is the only way to reach the program.
-            if (!QSystemTrayIcon::isSystemTrayAvailable())
+            if (!objGlobal->TrayAvailable())
                 frmMain->show();
             app.exec();
             lock.Release();

@@ -273,7 +273,16 @@ void TFormMain::pmnuTrayRestoreClick()
 
 void TFormMain::pmnuTrayHideClick()
 {
-    hide();
+    HideWindow();
+}
+
+void TFormMain::HideWindow()
+{
+    // Without a notification area nothing could bring a hidden window back.
+    if (objGlobal->TrayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 bool TFormMain::FormCloseQuery()
@@ -281,7 +290,7 @@ bool TFormMain::FormCloseQuery()
     if (objDBApps && objDBApps->Loading())
         return false;
     if (!fAllowedExit) {
-        hide();
+        HideWindow();
         return true;
     }
     if (!objGlobal->objAppConfig->fConfirmExit)

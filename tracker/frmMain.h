@@ -170,6 +170,8 @@ private:
     void FormResize();
     // True when the window may close now; hides it when the close is not the Exit command.
     bool FormCloseQuery();
+    // Hides the window, or minimises it where no notification area can bring it back.
+    void HideWindow();
     void ShowMonitoringState(bool fActive) override;
     void ConnectCommands();
     void ConnectListEvents();

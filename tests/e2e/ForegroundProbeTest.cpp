@@ -189,9 +189,9 @@ public:
     explicit BareServer(const QStringList& slExtraArgs = {})
     {
         m_server.start(QStringLiteral("Xvfb"),
-                       QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                   QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp"), QStringLiteral("-ac")} +
+                       QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                   QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24"),
+                                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-ac")} +
                            slExtraArgs);
         QByteArray out;
         QDeadlineTimer deadline(15000);
@@ -671,16 +671,19 @@ TEST(ForegroundProbeBare, ReconnectsWhenTheServerGoesAndComes)
         ExpectWindow(probe->Probe(), QStringLiteral("On the first server"), OwnProgram());
     }
 
+    // The probe is sent to the second server before the first goes: the
+    // first's number, once free, may be taken at once by a server of a test
+    // running beside this one, and the probe would stay with that server.
+    BareServer second;
+    ASSERT_FALSE(second.Display().isEmpty());
+    qputenv("DISPLAY", second.Display().toLocal8Bit());
     first->Stop();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(probe->Probe().fFound);
 
-    BareServer second;
-    ASSERT_FALSE(second.Display().isEmpty());
     XClient client(second.Display());
     ASSERT_TRUE(client.Ok());
     showWindow(client, "On the second server");
-    qputenv("DISPLAY", second.Display().toLocal8Bit());
     ExpectWindow(probe->Probe(), QStringLiteral("On the second server"), OwnProgram());
 }
 

@@ -1,11 +1,52 @@
 #include "XSession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <vector>
 
 namespace {
+
+// jwm with its tray at the bottom, whose dock is the notification area;
+// Alt+F4 closes the active window as the frame's close button does.
+const QByteArray kConfigWithTray = R"(<?xml version="1.0"?>
+<JWM>
+  <FocusModel>click</FocusModel>
+  <Desktops width="1" height="1"/>
+  <Key mask="A" key="F4">close</Key>
+  <Tray x="0" y="-1" height="32" autohide="off">
+    <TaskList maxwidth="256"/>
+    <Dock/>
+  </Tray>
+</JWM>
+)";
+
+// The same without a tray: no notification area on this desktop.
+const QByteArray kConfigWithoutTray = R"(<?xml version="1.0"?>
+<JWM>
+  <FocusModel>click</FocusModel>
+  <Desktops width="1" height="1"/>
+  <Key mask="A" key="F4">close</Key>
+</JWM>
+)";
+
+QString FileText(const QString& strFile)
+{
+    QFile file(strFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+// The window an xprop line of a WINDOW property names ("... window id # 0x200001").
+std::optional<QString> WindowOf(const QString& strXprop)
+{
+    static const QRegularExpression reWindow(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+    const QRegularExpressionMatch match = reWindow.match(strXprop);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
 
 void Stop(QProcess& process)
 {
@@ -25,10 +66,12 @@ bool WaitForExit(QProcess& process, std::chrono::milliseconds timeout)
     return process.state() == QProcess::NotRunning || process.waitForFinished(int(timeout.count()));
 }
 
-XSession::XSession()
+XSession::XSession(Tray tray)
 {
-    if (StartServer())
-        StartWindowManager();
+    if (!m_files.isValid())
+        m_strError = QStringLiteral("no folder for the session's files: ") + m_files.errorString();
+    else if (StartServer())
+        StartWindowManager(tray);
 }
 
 XSession::~XSession()
@@ -44,10 +87,17 @@ XSession::~XSession()
 bool XSession::StartServer()
 {
     m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::SeparateChannels);
-    m_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-ac")});
+    m_server->setStandardErrorFile(m_files.filePath(QStringLiteral("Xvfb.log")));
+    // -displayfd: the server takes the first free display number itself and
+    // writes it once it accepts clients. -noreset: a client that connects and
+    // leaves while the server has no other one (a tool asking whether the
+    // window manager is up, a test's stray client on a reused number) would
+    // otherwise reset the server and drop the window manager's connection
+    // while it is being made ("could not open display").
+    m_server->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                     QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-ac")});
     if (!m_server->waitForStarted(10000)) {
         m_strError = QStringLiteral("Xvfb did not start: ") + m_server->errorString();
         return false;
@@ -59,34 +109,96 @@ bool XSession::StartServer()
         out += m_server->readAllStandardOutput();
     }
     const QString strNumber = QString::fromLatin1(out).trimmed();
-    if (strNumber.isEmpty()) {
-        m_strError = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(m_server->readAllStandardError());
+    if (!out.contains('\n') || strNumber.isEmpty()) {
+        m_strError = QStringLiteral("Xvfb gave no display: ") + FileText(m_files.filePath(QStringLiteral("Xvfb.log")));
         return false;
     }
     m_strDisplay = u':' + strNumber;
     return true;
 }
 
-bool XSession::StartWindowManager()
+bool XSession::StartWindowManager(Tray tray)
 {
+    // A configuration of our own, so the session does not depend on the
+    // machine's: focus by click, and the tray with its dock only when asked.
+    const QString strConfig = m_files.filePath(tray == Tray::With ? QStringLiteral("jwmrc-tray")
+                                                                  : QStringLiteral("jwmrc-no-tray"));
+    {
+        QFile config(strConfig);
+        if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            config.write(tray == Tray::With ? kConfigWithTray : kConfigWithoutTray) < 0) {
+            m_strError = QStringLiteral("cannot write jwm's configuration: ") + config.errorString();
+            return false;
+        }
+    }
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(Environment());
-    m_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager->start(QStringLiteral("jwm"), {});
+    m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    m_windowManager->setStandardOutputFile(m_files.filePath(QStringLiteral("jwm.log")), QIODevice::Truncate);
+    m_windowManager->start(QStringLiteral("jwm"), {QStringLiteral("-f"), strConfig});
     if (!m_windowManager->waitForStarted(10000)) {
         m_strError = QStringLiteral("jwm did not start: ") + m_windowManager->errorString();
         return false;
     }
-    // Clients start only once the window manager has taken the screen.
+    // Clients start only once the window manager has taken the screen; a
+    // window manager that ends before is reported at once, with its output.
     QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QStringLiteral("window id #")))
-            return true;
-        QThread::msleep(100);
+    while (!WindowManagerReady()) {
+        if (m_windowManager->waitForFinished(50) || m_windowManager->state() == QProcess::NotRunning) {
+            m_strError = WindowManagerFailure(QStringLiteral("jwm ended before it took the screen"));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            m_strError = WindowManagerFailure(QStringLiteral("jwm did not take the screen"));
+            return false;
+        }
     }
-    m_strError = QStringLiteral("jwm did not take the screen");
-    return false;
+    return true;
+}
+
+bool XSession::RestartWindowManager(Tray tray)
+{
+    if (!m_server || m_server->state() != QProcess::Running) {
+        m_strError = QStringLiteral("no X server to restart the window manager on");
+        return false;
+    }
+    m_strError.clear();
+    if (m_windowManager)
+        Stop(*m_windowManager);
+    return StartWindowManager(tray);
+}
+
+bool XSession::WindowManagerReady() const
+{
+    // The root names the check window, the check window names itself and
+    // carries our jwm's pid: a check left behind by an earlier window manager
+    // names a window that is gone.
+    const std::optional<QString> check =
+        WindowOf(Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}));
+    if (!check)
+        return false;
+    const QString strCheck = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), *check,
+                                                           QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+                                                           QStringLiteral("_NET_WM_PID")});
+    return WindowOf(strCheck) == check &&
+           strCheck.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = ") +
+                             QString::number(m_windowManager->processId()) + u'\n');
+}
+
+QString XSession::WindowManagerFailure(const QString& strWhat) const
+{
+    QString strText = strWhat + QStringLiteral(" on ") + m_strDisplay;
+    if (m_windowManager->state() == QProcess::NotRunning)
+        strText += m_windowManager->exitStatus() == QProcess::CrashExit
+                       ? QStringLiteral("; it crashed")
+                       : QStringLiteral("; exit code ") + QString::number(m_windowManager->exitCode());
+    strText += QStringLiteral("; its output: [") + FileText(m_files.filePath(QStringLiteral("jwm.log"))).trimmed() +
+               QStringLiteral("]; root's check: [") +
+               Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .trimmed() +
+               QStringLiteral("]; Xvfb ") +
+               (m_server->state() == QProcess::Running ? QStringLiteral("running") : QStringLiteral("ended"));
+    return strText;
 }
 
 QProcessEnvironment XSession::Environment() const

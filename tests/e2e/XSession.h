@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
@@ -13,7 +14,10 @@
 
 class XSession {
 public:
-    XSession();
+    // Whether the window manager offers a notification area (its tray with a dock).
+    enum class Tray { With, Without };
+
+    explicit XSession(Tray tray = Tray::With);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -40,10 +44,18 @@ public:
     // Brings the window in front and types the keys into it.
     void PressKeys(const QString& strWindow, const QStringList& slKeys) const;
 
+    // Ends the window manager and starts a new one, with or without a tray; false
+    // (and Error() says why) when the new one did not take the screen.
+    bool RestartWindowManager(Tray tray);
+
 private:
     bool StartServer();
-    bool StartWindowManager();
+    bool StartWindowManager(Tray tray);
+    // True once a running window manager names its own check window.
+    bool WindowManagerReady() const;
+    QString WindowManagerFailure(const QString& strWhat) const;
 
+    QTemporaryDir m_files; // jwm's configuration and the servers' output
     QProcessEnvironment m_extraEnv;
     QString m_strError;
     QString m_strDisplay;

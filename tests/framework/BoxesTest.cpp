@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -263,4 +264,32 @@ TEST(Boxes, RealTaskDialog)
     EXPECT_EQ(presenter->TaskDialog(nullptr, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"), 81, 9), 2);
     PressWhenShown<TTaskDialog>(Qt::Key_Escape);
     EXPECT_EQ(presenter->TaskDialog(nullptr, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"), 81, 1), 1);
+}
+
+TEST(Boxes, RealBoxesStandAboveTheMainWindowWhenNoWindowIsActive)
+{
+    // As for the tray menu's Exit: the main window is on screen, no window is active.
+    QMainWindow main;
+    main.show();
+    QApplication::setActiveWindow(nullptr);
+    auto presenter = CreateWidgetPresenter();
+    QWidget* pBoxParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            pBoxParent = pBox->parentWidget();
+            pBox->button(QMessageBox::No)->click();
+        }
+    });
+    EXPECT_EQ(presenter->MessageBox(QStringLiteral("Are you sure you wish to exit?"), QStringLiteral("Exit"), 36), 7u);
+    EXPECT_EQ(pBoxParent, &main);
+
+    QWidget* pTaskParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* pDialog = qobject_cast<TTaskDialog*>(QApplication::activeModalWidget())) {
+            pTaskParent = pDialog->parentWidget();
+            pDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    EXPECT_EQ(presenter->TaskDialog(nullptr, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"), 81, 1), 1);
+    EXPECT_EQ(pTaskParent, &main);
 }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -118,6 +119,22 @@ TEST(DialogsRequest, TitleFolderExtNameAndOwner)
             EXPECT_TRUE(g.presenter.boxes.isEmpty());
         }
     }
+}
+
+TEST(DialogsRequest, OwnerIsTheMainWindowWhenNoWindowIsActive)
+{
+    QMainWindow main;
+    main.show();
+    QApplication::setActiveWindow(nullptr);
+    ScopedGlobal g;
+    g->OpenFileDialog(Q("Pick"), QString(), QString(), QString(), QString());
+    g->SaveFileDialog(Q("Keep"), QString(), QString(), QString(), QString());
+    QString strSel;
+    g->BrowseForFolders(Q("Where?"), strSel);
+    ASSERT_EQ(g.fileDialogs.fileRequests.size(), 2);
+    EXPECT_EQ(g.fileDialogs.fileRequests[0].pParent, &main);
+    EXPECT_EQ(g.fileDialogs.fileRequests[1].pParent, &main);
+    EXPECT_EQ(g.fileDialogs.folderParents, QList<QWidget*>{&main});
 }
 
 TEST(DialogsRequest, NameShownFirstFitsTheBuffer)

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -54,6 +56,31 @@ TEST(WindowHelpers, CenterFormUsesTheUsableArea)
     huge.resize(area.size() + QSize(100, 100));
     g->CenterForm(&huge);
     EXPECT_LT(huge.pos().x(), area.x());
+}
+
+TEST(WindowHelpers, DialogOwnerIsTheWindowABoxStandsAbove)
+{
+    EXPECT_EQ(TGlobalBase::DialogOwner(), nullptr) << "no window";
+    QMainWindow main;
+    EXPECT_EQ(TGlobalBase::DialogOwner(), nullptr) << "the main window hidden";
+    main.show();
+    QApplication::setActiveWindow(nullptr);
+    // A command of the tray menu, or a timer: no window is active.
+    EXPECT_EQ(TGlobalBase::DialogOwner(), &main) << "no active window";
+    main.showMinimized();
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(TGlobalBase::DialogOwner(), nullptr) << "the main window minimised";
+    main.showNormal();
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_EQ(TGlobalBase::DialogOwner(), &other) << "another window active";
+
+    QDialog modal(&main);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    EXPECT_EQ(TGlobalBase::DialogOwner(), &modal) << "a modal dialog in progress";
 }
 
 TEST(WindowHelpers, IsFormLoadedComparesNames)

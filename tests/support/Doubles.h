@@ -130,13 +130,14 @@ public:
     }
     std::optional<QString> ChooseFolder(QWidget* pParent, const QString& strTitle) override
     {
-        Q_UNUSED(pParent);
+        folderParents.append(pParent);
         folderTitles.append(strTitle);
         return folderChoices.isEmpty() ? std::nullopt : folderChoices.takeFirst();
     }
 
     QList<FileRequest> fileRequests;
     QList<std::optional<QString>> fileChoices;
+    QList<QWidget*> folderParents;
     QStringList folderTitles;
     QList<std::optional<QString>> folderChoices;
 };

@@ -43,6 +43,7 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
         if (fnOnPump)
             fnOnPump();
     };
+    services.fnTrayAvailable = [this] { return fTrayAvailable; };
     m_pPrevious = objGlobal;
     m_pGlobal = new TGlobal(std::move(services));
     objGlobal = m_pGlobal;

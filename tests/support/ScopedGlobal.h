@@ -37,6 +37,7 @@ public:
     RecordingUrlOpener urlOpener;
     RecordingLauncher launcher;
     int intPumped = 0;
+    bool fTrayAvailable = true; // the desktop has a notification area
     std::function<void()> fnOnPump; // runs where a long loop lets events in
 
 private:

@@ -17,7 +17,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -115,6 +118,33 @@ TEST(MainWindow, CloseHidesAndOnlyExitEnds)
         EXPECT_EQ(box.crdStyle, 36u);
     }
     EXPECT_EQ(testing_support::MessageLogEntries().last(), QStringLiteral("* Application terminated *"));
+}
+
+TEST(MainWindow, PutAwayHidesWithATrayAndMinimisesWithout)
+{
+    WriteSettings();
+    ScopedGlobal g;
+    TFormMain frm;
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"frame's close", [&] { frm.close(); }},
+        {"Esc", [&] { QTest::keyClick(&frm, Qt::Key_Escape); }},
+        {"tool button", [&] { frm.tbbtnHide->trigger(); }},
+        {"File menu", [&] { frm.mnuFileHideInTray->trigger(); }},
+        {"tray menu", [&] { frm.pmnuTrayHide->trigger(); }},
+    };
+    for (const bool fTray : {true, false}) {
+        g.fTrayAvailable = fTray;
+        for (const auto& [szWay, fnPutAway] : ways) {
+            frm.pmnuTrayRestoreClick();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+            fnPutAway();
+            // Without a notification area nothing could bring a hidden window back.
+            EXPECT_EQ(frm.isVisible(), !fTray) << szWay << " tray " << fTray;
+            EXPECT_EQ(frm.isMinimized(), !fTray) << szWay << " tray " << fTray;
+            EXPECT_TRUE(frm.Monitor()->IsActive()) << szWay;
+        }
+    }
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
 TEST(MainWindow, ExitWithoutQuestionWhenConfirmationIsOff)

@@ -2,6 +2,7 @@
 // that cannot be made.
 #include "Doubles.h"
 #include "ScopedGlobal.h"
+#include "TestEnv.h"
 
 #include "HourvaneStartup.h"
 #include "frmMain.h"
@@ -46,18 +47,19 @@ void WriteSettingsWithoutUpdateCheck()
 
 // Runs fn once the program's message loop runs: the start-up itself lets
 // pending events through while it loads, before the loop starts. The timer
-// ends with the test, so a loop that never ran leaves nothing to fire later.
+// ends with the test, so a loop that never ran leaves nothing to fire in the
+// next test's loop.
 [[nodiscard]] std::unique_ptr<QTimer> WhenLoopRuns(std::function<void()> fn)
 {
-    auto pTimer = std::make_unique<QTimer>();
-    QObject::connect(pTimer.get(), &QTimer::timeout, [pTimer = pTimer.get(), fn] {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [pTimer = timer.get(), fn] {
         if (QThread::currentThread()->loopLevel() == 0)
             return;
         pTimer->stop();
         fn();
     });
-    pTimer->start(10);
-    return pTimer;
+    timer->start(10);
+    return timer;
 }
 
 QApplication& App()
@@ -75,7 +77,7 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
 
     RecordingPresenter presenter;
     bool fLoopRan = false;
-    const auto loopWatch = WhenLoopRuns([&] {
+    const auto timer = WhenLoopRuns([&] {
         fLoopRan = true;
         QApplication::quit();
     });
@@ -103,14 +105,16 @@ TEST(Startup, BoxNameComesFromTheProgramFile)
 TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
 {
     // Nothing can be created in /proc, not even by root.
-    qputenv("XDG_RUNTIME_DIR", "/proc");
+    EnvGuard env;
+    env.Set("XDG_RUNTIME_DIR", "/proc");
     WriteSettingsWithoutUpdateCheck();
     RecordingPresenter presenter;
     bool fMainShown = false;
-    const auto loopWatch = WhenLoopRuns([&] {
+    const auto timer = WhenLoopRuns([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
-        QApplication::quit();
+        // Not quit(): it asks the windows to close, and the main window only hides or minimises.
+        QApplication::exit(0);
     });
     EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
     EXPECT_TRUE(fMainShown);
@@ -124,15 +128,36 @@ TEST(Startup, LockThatCannotBeMadeDoesNotStopTheProgram)
     EXPECT_TRUE(first.endsWith(" [!]\r\n"));
 }
 
+TEST(Startup, MainWindowShowsAtStartOnlyWithoutTray)
+{
+    WriteSettingsWithoutUpdateCheck();
+    for (const bool fTray : {true, false}) {
+        RecordingPresenter presenter;
+        TServices services = ServicesRecordingInto(presenter);
+        services.fnTrayAvailable = [fTray] { return fTray; };
+        bool fMainShown = false;
+        const auto timer = WhenLoopRuns([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                fMainShown |= qobject_cast<TFormMain*>(w) && w->isVisible();
+            QApplication::exit(0);
+        });
+        EXPECT_EQ(RunHourvane(App(), std::move(services)), 0);
+        EXPECT_EQ(fMainShown, !fTray) << "tray " << fTray;
+    }
+}
+
 TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
 {
     RecordingPresenter presenter;
+    TServices services = ServicesRecordingInto(presenter);
+    services.fnTrayAvailable = [] { return true; };
     bool fClosedOnlyHides = false;
     QStringList slHiddenDialogs;
-    const auto loopWatch = WhenLoopRuns([&] {
-        // The about, options and bug-report windows wait hidden beside the main window.
+    const auto timer = WhenLoopRuns([&] {
+        // The about, options and bug-report windows wait hidden, belonging to
+        // the main window: they stack above it also while it is kept on top.
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(w) && !w->isVisible())
+            if (qobject_cast<QDialog*>(w) && !w->isVisible() && qobject_cast<TFormMain*>(w->parentWidget()))
                 slHiddenDialogs << w->objectName();
         }
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -144,7 +169,7 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
             }
         }
     });
-    EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
+    EXPECT_EQ(RunHourvane(App(), std::move(services)), 0);
     EXPECT_TRUE(fClosedOnlyHides);
     slHiddenDialogs.sort();
     EXPECT_EQ(slHiddenDialogs, (QStringList{"frmAuthor", "frmBug", "frmOptions"}));
