@@ -373,6 +373,47 @@ public:
     QString GetFullPathTreeViewNode(QTreeWidgetItem* tnNode, bool fIncludeRoot, QString strSep) override;
     QTreeWidgetItem* GetNodeFromText(QTreeWidget* tvTree, QString strText, bool fFullPath) override;
 
+    // --- file, folder and version helpers of the updater ---
+    // Its forms of shared operations. With fShowPath and fUseAppPath a file is
+    // listed with the search's start folder written as "|$AppPath$|".
+    void FindFiles(QString strPath, QString strExtToFind, QStringList& slContent, bool fRecurse, bool fShowPath,
+                   bool fUseAppPath, bool fFindFolders);
+    // Also logs each file into the memo and makes missing target folders;
+    // True only when every file was copied or was there already.
+    bool CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath, bool fLogProcess,
+                 QPlainTextEdit* memLogMemo, bool fProgress, QProgressBar* pbProgress, QLabel* labPercent,
+                 qint64 i64TotSize);
+    // Sub-folders count as content.
+    bool IsEmptyFld(QString strFolder);
+    QString GetStrFileDateTime(QString strFileName, bool fOnlyDate);
+    bool IsLegalFilePath(QString strName);
+    QString OpenFileDialog(QString strTitle, QString strFilter, QString strDefExt, QString strInitPath,
+                           QString strFileName);
+    QString SaveFileDialog(QString strTitle, QString strFilter, QString strDefExt, QString strInitPath,
+                           QString strFileName);
+    // The registry editor is started elevated.
+    void ExecuteProcess(QString FileName, QString Params, qint32 Show) override;
+    // The updater's own. Whether a file is a component that needs registration.
+    bool CheckReg(QString strFileName);
+    // Whether a folder holds the core files of the family's installer.
+    bool ExistsPL(QString strPath, bool fIncludeScript, bool fMsgWarning);
+    // Those files, in the order ExistsPL looks for them: the setup program, the
+    // uninstaller, two libraries and the installation script.
+    static QStringList PLCoreFiles();
+    QString GetRelativePath(QString strFullAbsPath, QString strBasePath);
+    QString GetFileVersion(QString strFile, QString strDotExtFilter);
+    QString GetFileVersionForUpdater(QString strFile);
+    qint64 GetFileSizeByFind(QString fnFileName);
+    QString GetLongFileNameFromParamStr();
+    QString ExtractFileExtOnly(QString strFileName, bool fUpperCase);
+    bool IsLegalDriveName(QString strName);
+    bool IsAbsPath(QString strPath);
+    // One byte for each character of strBuffer, which must be U+00FF or below.
+    bool WriteBytesToFile(QString strOutFile, QString strBuffer, bool fShowMsg);
+    // Changes only its own copy of the caption.
+    void UpdateFrmCaption(QString capFrmCaption, QString strNewText);
+    // --- end of the file, folder and version helpers ---
+
 protected:
     quint32 OperationBox(QString strMsg, QString strTitle, QString strHeading, quint32 crdStyle) override;
     QString SettingFontPhrase(const QString& fntFontName) const override;
@@ -390,6 +431,8 @@ private:
     };
     void ShowPlainErrorBox(const TReport& report, const QString& strError);
     void InitSuiteTables();
+    // (file, folder and version helpers) The components of a path, as GetRelativePath compares them.
+    void SplitPathComponents(QString strPath, QStringList& slComponents);
 
     const TReport* m_pReport = nullptr; // the report whose dialog is being shown
 };

@@ -1,7 +1,8 @@
 #include "platform/VersionBlock.h"
 
+#include "PeImage.h"
+
 #include <QFile>
-#include <QtEndian>
 
 namespace platform {
 namespace {
@@ -9,44 +10,10 @@ namespace {
 // A version block's length is a 16-bit number; no valid block is larger.
 constexpr qint64 kMaxBlock = 0xFFFF;
 
-// Reads count bytes at offset; nothing when the file is shorter.
-std::optional<QByteArray> ReadAt(QFile& file, qint64 offset, qint64 count)
-{
-    if (offset < 0 || count < 0 || offset > file.size() || count > file.size() - offset)
-        return std::nullopt;
-    if (!file.seek(offset))
-        return std::nullopt;
-    QByteArray data = file.read(count);
-    if (data.size() != count)
-        return std::nullopt;
-    return data;
-}
-
-template <typename T>
-T Le(const QByteArray& data, qsizetype offset)
-{
-    return qFromLittleEndian<T>(data.constData() + offset);
-}
+using pe::Le;
+using pe::ReadAt;
 
 // --- PE: the first RT_VERSION resource ---------------------------------------
-
-struct Section {
-    quint32 dwVirtualAddress, dwVirtualSize, dwRawSize, dwRawPointer;
-};
-
-std::optional<qint64> RvaToOffset(const QList<Section>& sections, quint32 dwRva, quint32 dwSize)
-{
-    for (const Section& s : sections) {
-        const quint64 span = qMax(s.dwVirtualSize, s.dwRawSize);
-        if (dwRva >= s.dwVirtualAddress && quint64(dwRva) - s.dwVirtualAddress < span) {
-            const quint64 rel = quint64(dwRva) - s.dwVirtualAddress;
-            if (rel + dwSize > s.dwRawSize)
-                return std::nullopt;
-            return qint64(s.dwRawPointer) + qint64(rel);
-        }
-    }
-    return std::nullopt;
-}
 
 // One level of the resource tree: the entry with the id, or the first entry
 // when intId < 0. Returns the entry's offset field.
@@ -72,47 +39,13 @@ std::optional<quint32> ResourceEntry(QFile& file, qint64 rsrcOffset, quint32 dwD
 
 std::optional<QByteArray> ReadPeVersionBlock(QFile& file)
 {
-    const auto dos = ReadAt(file, 0, 64);
-    if (!dos)
+    const auto image = pe::PeImage::Read(file);
+    if (!image)
         return std::nullopt;
-    const quint32 dwPe = Le<quint32>(*dos, 0x3C);
-    const auto coff = ReadAt(file, dwPe, 24);
-    if (!coff || !coff->startsWith(QByteArray("PE\0\0", 4)))
+    const auto rsrc = image->Directory(pe::kResourceDirectory);
+    if (!rsrc)
         return std::nullopt;
-    const int intSections = Le<quint16>(*coff, 6);
-    const int intOptSize = Le<quint16>(*coff, 20);
-    const qint64 optOffset = qint64(dwPe) + 24;
-    const auto opt = ReadAt(file, optOffset, intOptSize);
-    if (!opt || intOptSize < 2)
-        return std::nullopt;
-    const quint16 wMagic = Le<quint16>(*opt, 0);
-    qsizetype countAt = 0;
-    if (wMagic == 0x10b)
-        countAt = 92;
-    else if (wMagic == 0x20b)
-        countAt = 108;
-    else
-        return std::nullopt;
-    if (intOptSize < countAt + 4)
-        return std::nullopt;
-    const quint32 dwDirs = Le<quint32>(*opt, countAt);
-    const qsizetype rsrcAt = countAt + 4 + 2 * 8; // data directory 2: resources
-    if (dwDirs < 3 || intOptSize < rsrcAt + 8)
-        return std::nullopt;
-    const quint32 dwRsrcRva = Le<quint32>(*opt, rsrcAt);
-    if (dwRsrcRva == 0)
-        return std::nullopt;
-
-    const auto table = ReadAt(file, optOffset + intOptSize, qint64(intSections) * 40);
-    if (!table)
-        return std::nullopt;
-    QList<Section> sections;
-    for (int i = 0; i < intSections; ++i) {
-        const qsizetype at = qsizetype(i) * 40;
-        sections.append({Le<quint32>(*table, at + 12), Le<quint32>(*table, at + 8),
-                         Le<quint32>(*table, at + 16), Le<quint32>(*table, at + 20)});
-    }
-    const auto rsrcOffset = RvaToOffset(sections, dwRsrcRva, 16);
+    const auto rsrcOffset = image->RvaToOffset(rsrc->dwRva, 16);
     if (!rsrcOffset)
         return std::nullopt;
 
@@ -134,7 +67,7 @@ std::optional<QByteArray> ReadPeVersionBlock(QFile& file)
     const quint32 dwDataSize = Le<quint32>(*dataEntry, 4);
     if (dwDataSize == 0 || dwDataSize > kMaxBlock)
         return std::nullopt;
-    const auto dataOffset = RvaToOffset(sections, dwDataRva, dwDataSize);
+    const auto dataOffset = image->RvaToOffset(dwDataRva, dwDataSize);
     if (!dataOffset)
         return std::nullopt;
     return ReadAt(file, *dataOffset, dwDataSize);

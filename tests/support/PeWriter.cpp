@@ -63,4 +63,66 @@ PeFile WritePeWithVersion(const QByteArray& versionBlock, bool fPe32Plus)
     return pe;
 }
 
+PeExportFile WritePeWithExports(const QList<QByteArray>& names, bool fPe32Plus)
+{
+    PeExportFile pe;
+    const int intPe = 0x40;
+    const int intOptSize = fPe32Plus ? 240 : 224;
+    const int intOpt = intPe + 24;
+    const int intSectionTable = intOpt + intOptSize;
+    const int intRaw = 0x200;
+    const quint32 dwRva = 0x1000;
+    const int n = int(names.size());
+
+    // Export directory, function addresses, name addresses, ordinals, then the texts.
+    const int intFunctions = 40;
+    const int intNamePointers = intFunctions + 4 * n;
+    const int intOrdinals = intNamePointers + 4 * n;
+    QByteArray edata(intOrdinals + 2 * n, '\0');
+    const QByteArray strDllName("sample.dll");
+    Put32(edata, 12, dwRva + quint32(edata.size())); // the library's name
+    edata += strDllName + '\0';
+    Put32(edata, 16, 1); // ordinal base
+    Put32(edata, 20, quint32(n));
+    Put32(edata, 24, quint32(n));
+    Put32(edata, 28, dwRva + quint32(intFunctions));
+    Put32(edata, 32, dwRva + quint32(intNamePointers));
+    Put32(edata, 36, dwRva + quint32(intOrdinals));
+    for (int i = 0; i < n; ++i) {
+        Put32(edata, intFunctions + 4 * i, 0x2000u + quint32(i) * 16); // code outside this section
+        Put32(edata, intNamePointers + 4 * i, dwRva + quint32(edata.size()));
+        Put16(edata, intOrdinals + 2 * i, quint16(i));
+        edata += names[i] + '\0';
+    }
+
+    QByteArray& b = pe.bytes;
+    b = QByteArray(intRaw, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, intPe);
+    b.replace(intPe, 4, QByteArray("PE\0\0", 4));
+    Put16(b, intPe + 4, fPe32Plus ? 0x8664 : 0x14c);
+    Put16(b, intPe + 6, 1);
+    Put16(b, intPe + 20, quint16(intOptSize));
+    Put16(b, intOpt, fPe32Plus ? 0x20b : 0x10b);
+    const int intCount = intOpt + (fPe32Plus ? 108 : 92);
+    Put32(b, intCount, 16);
+    const int intExportDir = intCount + 4;
+    Put32(b, intExportDir, dwRva);
+    Put32(b, intExportDir + 4, quint32(edata.size()));
+    b.replace(intSectionTable, 6, QByteArray(".edata"));
+    Put32(b, intSectionTable + 8, quint32(edata.size()));  // virtual size
+    Put32(b, intSectionTable + 12, dwRva);                 // virtual address
+    Put32(b, intSectionTable + 16, quint32(edata.size())); // raw size
+    Put32(b, intSectionTable + 20, intRaw);                // raw pointer
+    b += edata;
+
+    pe.intExportDirectoryAt = intExportDir;
+    pe.intExportTableAt = intRaw;
+    pe.intFunctionsAt = intRaw + intFunctions;
+    pe.intNamePointersAt = intRaw + intNamePointers;
+    pe.intOrdinalsAt = intRaw + intOrdinals;
+    return pe;
+}
+
 } // namespace testing_support
