@@ -284,7 +284,8 @@ void TGlobal::NotAvailableMsg(QString strFunctName)
 {
     const QString strTitle = AppTitle();
     QVMsgBox(AppWindow(),
-             QStringLiteral("Spiacente, ma questa funzione non è stata ancora implementata nella versione corrente di ") +
+             QStringLiteral("Spiacente, ma questa funzione non è stata ancora implementata nella versione "
+                            "corrente di ") +
                  strTitle + u'.' + kCrLf + kCrLf +
                  QStringLiteral("Si consiglia di sollecitare l'autore a rendere disponibile un aggiornamento alla "
                                 "versione corrente: ") +

@@ -158,7 +158,9 @@ QString TGlobal::GetServerNameFromUrl(QString strUrl)
 {
     QString strResult = strUrl;
     return Guarded(
-        [&] { return QStringLiteral("durante la ricerca del nome del server a partire dall'url ") + txt::Quoted(strUrl); },
+        [&] {
+            return QStringLiteral("durante la ricerca del nome del server a partire dall'url ") + txt::Quoted(strUrl);
+        },
         [&] { return strResult; },
         [&] {
             strResult = ReplaceString(strUrl, QStringLiteral("http://"), QString());
