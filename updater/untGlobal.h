@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+class QColor;
+class QLineEdit;
 class QWidget;
 
 namespace vu {
@@ -413,6 +415,74 @@ public:
     // Changes only its own copy of the caption.
     void UpdateFrmCaption(QString capFrmCaption, QString strNewText);
     // --- end of the file, folder and version helpers ---
+    // --- suite tables, patterns, languages, text, control, icon and identifier helpers of the updater ---
+    // Folder patterns ("|$AppPath$|" ...) and real folders.
+    // The number of the pattern that is strPath (fExactMatch), else the length of the first pattern in it; 0 for none.
+    qint32 FindPathPatternEnd(QString strPath, bool fExactMatch);
+    QString TryConvLocalPath(QString strLocalPath, QString strPtrn);
+    QString ConvPathToPattern(QString strRealPath, bool fHomePath);
+    QString ConvPatternToPath(QString strPattern);
+    QString FindPatternFromDependencyType(QString strFileDep, bool fToReg);
+    QString GetMostSuitablePattern(QString strOriginal, bool fContainsFile);
+    bool IsLegalFilePathWithPattern(QString strName);
+    // Writes LangSetting.ini for the family's installer beside the language
+    // file, or with fTestPack in the work folder; never anywhere else.
+    void SetPLLanguage(QString strLangFile, bool fTestPack);
+    // The user's Windows language, in the narrow encoding.
+    QByteArray GetWinLangID();
+    QByteArray GetWinLangName();
+    QByteArray GetWinLangShortName();
+    QByteArray GetWinLangEngName();
+    QByteArray GetWinLangNativeName();
+    // Lookups in the tables. The Windows languages are single-byte texts:
+    // compared and returned in Windows-1252.
+    QByteArray GetWinLangNameFromHardCodedStrings(QString strLangID);
+    QByteArray GetWinLangIDFromHardCodedStrings(QString strLangName);
+    QString GetWinVerPattnerFromDescr(QString strWinVerDescr);
+    QString GetUserLangDescrFromID(QString strID);
+    QString GetUserLangIDFromDescr(QString strDescr);
+    QString GetLangFilenameFromID(QString strID);
+    qint32 GetLangIndexFromDescr(QString strLangDescr);
+    qint32 GetLangIndexFromFilename(QString strLangFilename);
+    qint32 GetLangIndexFromID(QString strID);
+    QString GetLangDescrFromFilename(QString strLangFilename);
+
+    // Texts. SmartPos searches narrow texts byte by byte.
+    qint32 SmartPos(QByteArray strToFind, QByteArray strFullStr, qint32 intStartPos);
+    qint32 SmartPos(QString strToFind, QByteArray strFullStr, qint32 intStartPos);
+    QString GetStrBetween(qint32& intResultPosEnd, QString strMain, QString strBegin, QString strEnd,
+                          qint32 intStartFrom);
+    bool BeginsWith(QString strText, QString strSub, bool fCaseSensitive);
+    QString GetRandomString(qint32 intMaxLength);
+    QString UpperCaseRegistryRootKey(QString strText);
+    QString RemoveCommandBeginEndTags(QString strCommand);
+    QString GetServerNameFromUrl(QString strUrl);
+    QString GetFileNameFromURL(QString strURL);
+    // Italian VAT number (partita IVA) and fiscal code (codice fiscale).
+    bool CheckPIVA(QString strToCheck);
+    bool CheckCF(QString strToCheck);
+    bool CheckNumVal(QString strVal, bool fInteger, bool fCurrency, bool fFloat, bool fShowMsg);
+
+    // Controls, icons and messages.
+    QString WriteTxt(QString strText, QPlainTextEdit* memMemo, bool fClear);
+    bool ExistItem(QTreeView* lstLV, QString strItem, QModelIndex& liItem);
+    void MouseEnterLabel(QLabel* objLabel, QColor colHilight, bool fUnderlined);
+    void MouseLeaveLabel(QLabel* objLabel, QColor colStandard, bool fUnderlined);
+    void FitForm(QWidget* frmForm, QWidget* pnlPanel, QLabel* imgCaption);
+    // Tab order of the child widgets by position, top to bottom and left to right, at every depth.
+    void FixTabOrder(QWidget* Parent);
+    // Tree nodes keep the image indexes they are given in these roles.
+    static constexpr int kImageIndexRole = Qt::UserRole + 1;
+    static constexpr int kSelectedIndexRole = Qt::UserRole + 2;
+    void CloneTreeViewNodes(QTreeWidgetItem* tnFirstSourceNode, QTreeWidget* tvDest, qint32 intIcon,
+                            qint32 intSelectedIcon);
+    // Images are labels that show a picture.
+    void ClearIcon(QLabel* imgIcon);
+    void DisplayIcon(QString strIconFile, QLabel* imgIcon, QLineEdit* labedtFileShow);
+    bool GetImageSize(QString strFileName, qint32& intW, qint32& intH);
+    // The colour as the Windows RGB value 0x00BBGGRR, in decimal.
+    QString GetStrColCode(QColor colColor);
+    void NotAvailableMsg(QString strFunctName);
 
 protected:
     quint32 OperationBox(QString strMsg, QString strTitle, QString strHeading, quint32 crdStyle) override;

@@ -164,14 +164,6 @@ void FindFilesIn(TGlobal& g, const QString& strFolder, const FindRequest& reques
 }
 
 // Appends to the copy's log on screen, without a line break of its own.
-void LogToMemo(QPlainTextEdit* memMemo, const QString& strText)
-{
-    QTextCursor cursor = memMemo->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(strText);
-    memMemo->setTextCursor(cursor);
-}
-
 // The registry editor's start with administrator rights, without waiting: a
 // refused or failed start is silent.
 void StartElevatedNoWait(TGlobal& g, const QString& fnFile, const QString& strParams)
@@ -250,8 +242,8 @@ bool TGlobal::CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes
                 const QString strRel = strFile.mid(strSrcFolder.size());
                 const QString strTarget = strDstFolder + strRel;
                 if (fLog)
-                    LogToMemo(memLogMemo, QString(7, u' ') + (fShowFullPath ? strFile : strRel) +
-                                              QStringLiteral("..... "));
+                    WriteTxt(QString(7, u' ') + (fShowFullPath ? strFile : strRel) +
+                                              QStringLiteral("..... "), memLogMemo, false);
                 const QString strTargetFolder = RemoveFinalBackSlashes(FolderPart(strTarget));
                 if (!QFileInfo(strTargetFolder).isDir())
                     MakeTreeFolder(strTargetFolder);
@@ -260,11 +252,11 @@ bool TGlobal::CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes
                 if (FileEntryExists(strTarget)) {
                     fDone = true;
                     if (fLog)
-                        LogToMemo(memLogMemo, QStringLiteral("[già esistente]") + kCrLf);
+                        WriteTxt(QStringLiteral("[già esistente]") + kCrLf, memLogMemo, false);
                 } else {
                     fDone = VantaCopyFile(strFile, strTargetFolder, true, FileNamePart(strTarget));
                     if (fLog)
-                        LogToMemo(memLogMemo, (fDone ? QStringLiteral("OK") : QStringLiteral("ERRORE!!!")) + kCrLf);
+                        WriteTxt((fDone ? QStringLiteral("OK") : QStringLiteral("ERRORE!!!")) + kCrLf, memLogMemo, false);
                 }
                 if (fDone) {
                     i64CopiedBytes += GetFileSize(strFile);

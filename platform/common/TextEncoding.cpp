@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -22,6 +24,30 @@ QString DecodeCp1252(const QByteArray& bytes)
     for (char ch : bytes) {
         const quint8 b = quint8(ch);
         *p++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QByteArray EncodeCp1252(const QString& str)
+{
+    QByteArray out;
+    out.reserve(str.size());
+    for (qsizetype i = 0; i < str.size(); ++i) {
+        const char16_t ch = str[i].unicode();
+        if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
+            out += char(ch);
+            continue;
+        }
+        const char16_t* const pEnd = kCp1252High + 32;
+        const char16_t* const pHit = std::find(kCp1252High, pEnd, ch);
+        if (pHit != pEnd) {
+            out += char(0x80 + (pHit - kCp1252High));
+            continue;
+        }
+        // One "?" for each character, also for one written as a surrogate pair.
+        if (QChar::isHighSurrogate(ch) && i + 1 < str.size() && str[i + 1].isLowSurrogate())
+            ++i;
+        out += '?';
     }
     return out;
 }

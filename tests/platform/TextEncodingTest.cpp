@@ -50,6 +50,22 @@ TEST(TextEncodingCp1252, MixedTextKeepsOrder)
     EXPECT_EQ(DecodeCp1252(QByteArray()), QString());
 }
 
+TEST(TextEncodingCp1252, EncodeIsTheInverseOfDecode)
+{
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        EXPECT_EQ(EncodeCp1252(DecodeCp1252(byte)), byte) << "byte 0x" << std::hex << b;
+    }
+}
+
+TEST(TextEncodingCp1252, EncodeWritesAQuestionMarkForEachCharacterOutside)
+{
+    EXPECT_EQ(EncodeCp1252(QString::fromUtf8("Ind\xC3\xB9 \xE2\x82\xAC")), QByteArray("Ind\xF9 \x80"));
+    // U+0101, U+4E2D, and U+1F600 written as a surrogate pair.
+    EXPECT_EQ(EncodeCp1252(QString::fromUtf8("a\xC4\x81\xE4\xB8\xAD\xF0\x9F\x98\x80z")), QByteArray("a???z"));
+    EXPECT_EQ(EncodeCp1252(QString()), QByteArray());
+}
+
 struct DecodeCase {
     const char* pszName;
     QByteArray bytes;

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPair>
+
+#include "platform/Paths.h"
 
 namespace vu_testing {
 
@@ -83,6 +86,59 @@ ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitVars)
     ScopedGlobal::Options options;
     options.folders = PrivateFolders(strProgram);
     options.fInitVars = fInitVars;
+    return options;
+}
+
+QString WinPath(const QString& strWindowsPath)
+{
+    return QString(strWindowsPath).replace(u'\\', platform::kPathSep);
+}
+
+ScopedGlobal::Options WindowsStyleFolders()
+{
+    namespace csidl = platform::csidl;
+    auto folders = std::make_unique<testing_support::FakeFolders>();
+    folders->strProgramFile = WinPath(QStringLiteral("C:\\Program Files\\Pellatra\\Updater\\VantaUpdater_ENG"));
+    folders->strWindows = WinPath(QStringLiteral("C:\\Windows"));
+    folders->strSystem = WinPath(QStringLiteral("C:\\Windows\\System32"));
+    folders->strTemp = WinPath(QStringLiteral("C:\\Users\\u\\AppData\\Local\\Temp"));
+    folders->strHome = WinPath(QStringLiteral("C:\\Users\\u"));
+    const QString strRoaming = QStringLiteral("C:\\Users\\u\\AppData\\Roaming");
+    const QString strShell = strRoaming + QStringLiteral("\\Microsoft\\Windows");
+    const QString strAll = QStringLiteral("C:\\ProgramData\\Microsoft\\Windows\\Start Menu");
+    const QPair<int, QString> shell[] = {
+        {csidl::AppData, strRoaming},
+        {csidl::Startup, strShell + QStringLiteral("\\Start Menu\\Programs\\Startup")},
+        {csidl::DesktopDirectory, QStringLiteral("C:\\Users\\u\\Desktop")},
+        {csidl::Personal, QStringLiteral("C:\\Users\\u\\Documents")},
+        {csidl::Templates, strShell + QStringLiteral("\\Templates")},
+        {csidl::StartMenu, strShell + QStringLiteral("\\Start Menu")},
+        {csidl::Programs, strShell + QStringLiteral("\\Start Menu\\Programs")},
+        {csidl::Cookies, strShell + QStringLiteral("\\Cookies")},
+        {csidl::Favorites, QStringLiteral("C:\\Users\\u\\Favorites")},
+        {csidl::PrintHood, strShell + QStringLiteral("\\Printer Shortcuts")},
+        {csidl::SendTo, strShell + QStringLiteral("\\SendTo")},
+        {csidl::InternetCache, QStringLiteral("C:\\Users\\u\\AppData\\Local\\Microsoft\\Windows\\INetCache")},
+        {csidl::Fonts, QStringLiteral("C:\\Windows\\Fonts")},
+        {csidl::CommonStartup, strAll + QStringLiteral("\\Programs\\Startup")},
+        {csidl::CommonDesktopDirectory, QStringLiteral("C:\\Users\\Public\\Desktop")},
+        {csidl::CommonStartMenu, strAll},
+        {csidl::CommonPrograms, strAll + QStringLiteral("\\Programs")},
+    };
+    for (const auto& [intCsidl, strPath] : shell)
+        folders->shell[intCsidl] = WinPath(strPath);
+
+    auto registry = std::make_unique<testing_support::FakeRegistry>();
+    const QString strKey = platform::kRegKeyCurrentVersion + u'\\';
+    registry->values[(strKey + QStringLiteral("ProgramFilesDir")).toUpper()] =
+        WinPath(QStringLiteral("C:\\Program Files"));
+    registry->values[(strKey + QStringLiteral("CommonFilesDir")).toUpper()] =
+        WinPath(QStringLiteral("C:\\Program Files\\Common Files"));
+
+    ScopedGlobal::Options options;
+    options.folders = std::move(folders);
+    options.registry = std::move(registry);
+    options.fInitVars = false;
     return options;
 }
 

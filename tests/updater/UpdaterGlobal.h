@@ -61,6 +61,14 @@ std::unique_ptr<testing_support::FakeFolders> PrivateFolders(const QString& strP
 // Options with those folders.
 ScopedGlobal::Options ProgramFileAt(const QString& strProgram, bool fInitVars = true);
 
+// A Windows path written with the platform's separator: "C:\\x" is "C:/x" here.
+QString WinPath(const QString& strWindowsPath);
+
+// Windows folders (written with WinPath) for every special folder, with
+// "C:\\Program Files" and its "Common Files" in the registry. The family's
+// objects are left uninitialised, so nothing is made in those folders.
+ScopedGlobal::Options WindowsStyleFolders();
+
 // A test whose global object must show no box or dialog; tests of failures clear fNoBoxes.
 class QuietGlobalTest : public ::testing::Test {
 protected:

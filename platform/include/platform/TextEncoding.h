@@ -11,6 +11,9 @@ namespace platform {
 inline const QByteArray kUtf8Bom("\xEF\xBB\xBF", 3);
 
 QString DecodeCp1252(const QByteArray& bytes);
+// Windows-1252 bytes; a character outside the code page becomes "?", as
+// Windows' own converter writes it.
+QByteArray EncodeCp1252(const QString& str);
 bool IsValidUtf8(const QByteArray& bytes);
 
 // Narrow text: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
