@@ -2,20 +2,47 @@
 // manager: the information box, answered by a key press, then exit code 0,
 // while the first copy keeps running.
 #include "QtPrinters.h"
+#include "ScopedGlobal.h"
 #include "XSession.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// Whether the message log holds the text, waiting up to the timeout.
+bool WaitForLogText(const QString& strText, std::chrono::milliseconds timeout)
+{
+    const QString strLog = QDir::homePath() + QStringLiteral("/.config/Hourvane/HVN_AppMessage.log");
+    QDeadlineTimer deadline(timeout);
+    do {
+        QFile file(strLog);
+        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(strText))
+            return true;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+} // namespace
 
 TEST(SingleInstanceE2e, SecondStartShowsTheBoxAndEnds)
 {
     XSession session;
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
 
+    // No update check: the updater beside the program would show windows of its own.
+    testing_support::WriteQuietSettings();
     QProcess* pFirst = session.Start(QStringLiteral(HV_HOURVANE_PATH));
     ASSERT_EQ(pFirst->state(), QProcess::Running);
-    ASSERT_TRUE(session.WaitForWindow(QStringLiteral("^Hourvane$"))) << "the first copy shows no window";
+    // Monitoring runs once the start-up is through, the lock taken long before.
+    ASSERT_TRUE(WaitForLogText(QStringLiteral("Log activated"), 30s)) << "the first copy did not start";
 
     QProcess* pSecond = session.Start(QStringLiteral(HV_HOURVANE_PATH));
     const auto box = session.WaitForWindow(QStringLiteral("is running"));
@@ -28,7 +55,11 @@ TEST(SingleInstanceE2e, SecondStartShowsTheBoxAndEnds)
     EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pSecond->exitCode(), 0);
 
-    // The first copy goes on undisturbed.
+    // The first copy goes on undisturbed, its windows still there.
     EXPECT_EQ(pFirst->state(), QProcess::Running);
-    EXPECT_TRUE(session.WaitForWindow(QStringLiteral("^Hourvane$"), 1s));
+    EXPECT_FALSE(session
+                     .Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                      QString::number(pFirst->processId())})
+                     .trimmed()
+                     .isEmpty());
 }

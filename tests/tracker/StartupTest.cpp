@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -181,4 +183,24 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     // The lock is free again.
     platform::InstanceLock next;
     EXPECT_EQ(next.Acquire(platform::ProgramFilePath()), platform::InstanceLock::Outcome::Acquired);
+}
+
+TEST(Startup, QtTextsStayEnglish)
+{
+    // The updater shows Qt's buttons in Italian; Hourvane keeps them English.
+    WriteSettingsWithoutUpdateCheck();
+    RecordingPresenter presenter;
+    QStringList slButtons;
+    const auto loopWatch = WhenLoopRuns([&] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            slButtons << box.button(button)->text().remove(u'&');
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* pMain = qobject_cast<TFormMain*>(w))
+                pMain->mnuFileExit1Click();
+        }
+    });
+    EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
+    EXPECT_EQ(slButtons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
 }

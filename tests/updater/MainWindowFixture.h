@@ -1,0 +1,66 @@
+// The updater's main window in a test: a program file with a version in the
+// private HOME, the global object with doubles, and a window whose check,
+// downloads and silent check are scripted.
+#pragma once
+
+#include "UpdaterGlobal.h"
+
+#include "frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace vu_testing {
+
+// The program file below the private HOME: HOME/app/Updater/VantaUpdater_ENG,
+// file version 1.2.3.45, product version 1.2.
+QString UpdaterProgramPath();
+QString WriteUpdaterProgram();
+// The folder of the program file, where the command file lies.
+QString UpdaterFolder();
+// A module file with this file version.
+QString WriteModuleFile(const QString& strPath, const QString& strFileVersion);
+// The command file beside the program.
+void WriteCommandFileBytes(const QByteArray& bytes);
+
+// A main window whose seams are scripted and recorded.
+class TScriptedFormMain : public vu::TFormMain {
+public:
+    explicit TScriptedFormMain(QStringList slArguments = {QStringLiteral("VantaUpdater_ENG")});
+
+    bool IsInternetConnected() override;
+    bool DownloadWithStatus(const QString& strUrl) override;
+    bool CompareModuleVersions() override;
+    void DownloadAndInstall() override;
+
+    std::function<bool()> fnConnected = [] { return true; };
+    std::function<bool(const QString&)> fnDownload = [](const QString&) { return true; };
+    std::function<bool()> fnCompare = [] { return false; };
+    std::function<bool()> fnSilentCheck = [] { return false; };
+    std::function<void()> fnDownloadAndInstall = [] {};
+    std::function<void()> fnOnShow = [] {};
+
+    QStringList slCalls; // "connected", "download <url>", "compare", "silent", "install"
+
+protected:
+    bool RunSilentCheck() override;
+    void showEvent(QShowEvent* pEvent) override;
+};
+
+// A test with the global object and one main window.
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest();
+    // A new window with this command line in place of the first.
+    void MakeWindow(const QStringList& slArguments);
+
+    QString strProgram = WriteUpdaterProgram();
+    ScopedGlobal g{ProgramFileAt(strProgram)};
+    std::unique_ptr<TScriptedFormMain> frm;
+};
+
+} // namespace vu_testing

@@ -1,0 +1,286 @@
+// The updater's start-up in this process: the order of its steps, the end
+// without a message loop after a refused command file or a silent verdict,
+// the loop that runs until the window closes, and Qt's own texts in Italian.
+#include "Fixtures.h"
+#include "MainWindowFixture.h"
+
+#include "UpdaterStartup.h"
+#include "frmMain.h"
+#include "frmPreview.h"
+#include "untCommandFile.h"
+#include "untLocalVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using testing_support::ForwardingPresenter;
+using testing_support::RecordingPresenter;
+using vu_testing::TScriptedFormMain;
+
+namespace {
+
+const QStringList kArgs{QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/nochkmods")};
+
+TServices ServicesRecordingInto(RecordingPresenter& presenter)
+{
+    TServices services = vu::TGlobal::RealServices();
+    services.presenter = std::make_unique<ForwardingPresenter>(presenter);
+    services.folders = vu_testing::PrivateFolders(vu_testing::WriteUpdaterProgram());
+    services.formats = vu_testing::ItalianFormats();
+    return services;
+}
+
+// Runs fn once the program's message loop runs. The timer ends with the
+// test, so a loop that never ran leaves nothing to fire later.
+[[nodiscard]] std::unique_ptr<QTimer> WhenLoopRuns(std::function<void()> fn)
+{
+    auto pTimer = std::make_unique<QTimer>();
+    QObject::connect(pTimer.get(), &QTimer::timeout, [pTimer = pTimer.get(), fn] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        pTimer->stop();
+        fn();
+    });
+    pTimer->start(10);
+    return pTimer;
+}
+
+QApplication& App()
+{
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+vu::TFormMain* MainWindow()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pMain = qobject_cast<vu::TFormMain*>(pWidget))
+            return pMain;
+    }
+    return nullptr;
+}
+
+QStringList YesNoTexts()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return {box.button(QMessageBox::Yes)->text().remove(u'&'), box.button(QMessageBox::No)->text().remove(u'&')};
+}
+
+QString SettingsFolder()
+{
+    return QDir::homePath() + QStringLiteral("/.config/Pellatra Studio 1.2");
+}
+
+void WriteAcceptedCommandFile()
+{
+    const QString strApp = QDir::homePath() + QStringLiteral("/app");
+    vu_testing::WriteModuleFile(strApp + QStringLiteral("/Hourvane"), QStringLiteral("1.4.0.12"));
+    vu_testing::WriteCommandFileBytes(vu_test::MakeFile(vu_test::SampleLines(strApp)));
+}
+
+} // namespace
+
+TEST(UpdaterStartup, WithoutCommandFileItEndsAfterItsMessageWithoutALoop)
+{
+    RecordingPresenter presenter;
+    struct Seen {
+        bool fGlobal = false;
+        QString strAppName;
+        bool fMainExists = false;
+        bool fMainVisible = true;
+        QString strCaption;
+        bool fSettingsFolder = false;
+        QStringList slButtons;
+        bool fQuitOnLastWindowClosed = true;
+        bool fPreviewHidden = false;
+    } seen;
+    presenter.fnWhileShown = [&] {
+        seen.fGlobal = vu::objGlobal != nullptr;
+        seen.strAppName = QCoreApplication::applicationName();
+        if (vu::TFormMain* pMain = MainWindow()) {
+            seen.fMainExists = true;
+            seen.fMainVisible = pMain->isVisible();
+            seen.strCaption = pMain->windowTitle();
+        }
+        seen.fSettingsFolder = QFileInfo(SettingsFolder()).isDir();
+        seen.slButtons = YesNoTexts();
+        seen.fQuitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<vu::TFormPreview*>(pWidget))
+                seen.fPreviewHidden = !pWidget->isVisible();
+        }
+    };
+    bool fLoopRan = false;
+    const auto loopWatch = WhenLoopRuns([&] {
+        fLoopRan = true;
+        QCoreApplication::exit(0);
+    });
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), kArgs), 0);
+
+    ASSERT_EQ(presenter.boxes.size(), 1);
+    EXPECT_EQ(presenter.boxes[0].strText,
+              QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."));
+    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater"));
+    EXPECT_EQ(presenter.boxes[0].crdStyle, 16u);
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+    EXPECT_FALSE(fLoopRan);
+    // What stood while the box was shown.
+    EXPECT_TRUE(seen.fGlobal);
+    EXPECT_EQ(seen.strAppName, QStringLiteral("VantaUpdater"));
+    EXPECT_TRUE(seen.fMainExists);
+    EXPECT_FALSE(seen.fMainVisible);
+    EXPECT_EQ(seen.strCaption, QStringLiteral("VantaUpdater"));
+    EXPECT_TRUE(seen.fSettingsFolder);
+    EXPECT_EQ(seen.slButtons, (QStringList{QStringLiteral("Sì"), QStringLiteral("No")}));
+    EXPECT_FALSE(seen.fQuitOnLastWindowClosed);
+    EXPECT_TRUE(seen.fPreviewHidden);
+    // Everything the start-up made is gone, and Qt speaks English again.
+    EXPECT_EQ(vu::objGlobal, nullptr);
+    EXPECT_EQ(MainWindow(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    EXPECT_EQ(YesNoTexts(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+}
+
+TEST(UpdaterStartup, AcceptedCommandFileRunsTheLoopUntilTheWindowCloses)
+{
+    WriteAcceptedCommandFile();
+    RecordingPresenter presenter;
+    bool fShown = false;
+    QString strCaption;
+    bool fCheckEnabled = false;
+    bool fQuitOnLastWindowClosed = true;
+    const auto loopWatch = WhenLoopRuns([&] {
+        vu::TFormMain* pMain = MainWindow();
+        ASSERT_NE(pMain, nullptr);
+        fShown = pMain->isVisible();
+        strCaption = pMain->labCaption->text();
+        fCheckEnabled = pMain->btnChkVer->isEnabled();
+        fQuitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+        pMain->btnExit->click();
+    });
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), kArgs), 0);
+
+    EXPECT_TRUE(fShown);
+    EXPECT_EQ(strCaption, QStringLiteral("Aggiornamenti on-line per Hourvane"));
+    EXPECT_TRUE(fCheckEnabled);
+    EXPECT_FALSE(fQuitOnLastWindowClosed);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+    EXPECT_EQ(vu::objGlobal, nullptr);
+    EXPECT_EQ(MainWindow(), nullptr);
+}
+
+TEST(UpdaterStartup, SilentVerdictEndsWithoutShowingTheWindow)
+{
+    WriteAcceptedCommandFile();
+    RecordingPresenter presenter;
+    bool fLoopRan = false;
+    const auto loopWatch = WhenLoopRuns([&] {
+        fLoopRan = true;
+        QCoreApplication::exit(0);
+    });
+    QStringList slSeenArgs;
+    bool fSilentRan = false;
+    bool fEverShown = false;
+    const QStringList slArgs{QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"),
+                             QStringLiteral("/nochkmods")};
+    const auto fnCreate = [&](const QStringList& slArguments) {
+        slSeenArgs = slArguments;
+        auto pMain = std::make_unique<TScriptedFormMain>(slArguments);
+        pMain->fnSilentCheck = [&, pMain = pMain.get()] {
+            fSilentRan = true;
+            pMain->fSilentChk = true;
+            return true;
+        };
+        pMain->fnOnShow = [&] { fEverShown = true; };
+        return std::unique_ptr<vu::TFormMain>(std::move(pMain));
+    };
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), slArgs, fnCreate), 0);
+
+    EXPECT_EQ(slSeenArgs, slArgs);
+    EXPECT_TRUE(fSilentRan);
+    EXPECT_FALSE(fLoopRan);
+    EXPECT_FALSE(fEverShown);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_EQ(vu::objGlobal, nullptr);
+}
+
+TEST(UpdaterStartup, SilentCheckWithoutVerdictShowsTheWindow)
+{
+    WriteAcceptedCommandFile();
+    RecordingPresenter presenter;
+    bool fShown = false;
+    const auto loopWatch = WhenLoopRuns([&] {
+        vu::TFormMain* pMain = MainWindow();
+        ASSERT_NE(pMain, nullptr);
+        fShown = pMain->isVisible();
+        pMain->close();
+    });
+    const auto fnCreate = [&](const QStringList& slArguments) {
+        auto pMain = std::make_unique<TScriptedFormMain>(slArguments);
+        pMain->fnSilentCheck = [] { return false; };
+        return std::unique_ptr<vu::TFormMain>(std::move(pMain));
+    };
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter),
+                                  {QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk")}, fnCreate),
+              0);
+    EXPECT_TRUE(fShown);
+}
+
+TEST(UpdaterStartup, ErrorThatEscapesTheStartIsReportedAndTheGlobalObjectFreed)
+{
+    WriteAcceptedCommandFile();
+    RecordingPresenter presenter;
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), kArgs,
+                                  [](const QStringList&) -> std::unique_ptr<vu::TFormMain> {
+                                      throw std::runtime_error("finestra non creata");
+                                  }),
+              0);
+    ASSERT_EQ(presenter.tasks.size(), 1);
+    EXPECT_EQ(presenter.tasks[0].strTitle, QStringLiteral("VantaUpdater - Errore critico"));
+    EXPECT_EQ(presenter.tasks[0].strContent,
+              QStringLiteral("Si è verificato il seguente errore durante l'avvio di VantaUpdater:\r\n"
+                             "finestra non creata."));
+    EXPECT_EQ(vu::objGlobal, nullptr);
+}
+
+TEST(UpdaterQtTexts, ItalianButtonsWhileInstalledEnglishAfter)
+{
+    EXPECT_EQ(YesNoTexts(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    {
+        const vu::TItalianQtTexts texts;
+        ASSERT_TRUE(texts.Installed()) << "qtbase_it.qm not found: install qt6-translations-l10n";
+        EXPECT_EQ(YesNoTexts(), (QStringList{QStringLiteral("Sì"), QStringLiteral("No")}));
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove(u'&'), QStringLiteral("OK"));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Annulla"));
+    }
+    EXPECT_EQ(YesNoTexts(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+}
+
+// --- the built program ---
+
+TEST(UpdaterProgram, LiesInTheUpdaterFolderBesideHourvaneWithItsVersion)
+{
+    const QString strProgram = QStringLiteral(VU_UPDATER_PATH);
+    EXPECT_EQ(QFileInfo(strProgram).absolutePath(),
+              QDir(QStringLiteral(HV_HOURVANE_DIR)).absolutePath() + QStringLiteral("/Updater"));
+    EXPECT_EQ(QFileInfo(strProgram).fileName(), QStringLiteral("VantaUpdater_ENG"));
+    EXPECT_TRUE(QFileInfo(strProgram).isExecutable());
+    EXPECT_EQ(vu::GetLocalFileVersion(strProgram), QStringLiteral(HV_PROJECT_VERSION));
+}

@@ -1,0 +1,71 @@
+#include "UpdaterStartup.h"
+
+#include "frmMain.h"
+#include "frmPreview.h"
+#include "untGlobal.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+
+namespace vu {
+
+TItalianQtTexts::TItalianQtTexts()
+{
+    if (m_translator.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        m_fInstalled = QCoreApplication::installTranslator(&m_translator);
+}
+
+TItalianQtTexts::~TItalianQtTexts()
+{
+    if (m_fInstalled)
+        QCoreApplication::removeTranslator(&m_translator);
+}
+
+std::unique_ptr<QWidget> CreatePreviewWindow(TFormMain& frmMain)
+{
+    Q_UNUSED(frmMain);
+    // Its own top-level window, hidden until a caller shows a picture in it.
+    return std::make_unique<TFormPreview>();
+}
+
+int RunVantaUpdater(QApplication& app, TServices services, const QStringList& slArguments,
+                    const TMainWindowFactory& fnCreateMain)
+{
+    const TItalianQtTexts qtTexts;
+    // A box closed before the loop runs, or the main window hidden, must not
+    // end a loop that has not started yet: the program ends itself.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The windows outlive the global object: they are destroyed when this
+    // function returns, after the global object has been freed.
+    std::unique_ptr<TFormMain> frmMain;
+    std::unique_ptr<QWidget> frmPreview;
+
+    objGlobal = nullptr;
+    objGlobal = new TGlobal(std::move(services));
+    try {
+        objGlobal->objPLX->InitVarsAfterConstruction();
+        objGlobal->objAppConfig->InitVarsAfterConstruction();
+        objGlobal->objCurrProject->InitVarsAfterConstruction();
+        QApplication::setApplicationName(kUpdaterTitle);
+
+        frmMain = fnCreateMain ? fnCreateMain(slArguments) : std::make_unique<TFormMain>(slArguments);
+        QObject::connect(frmMain.get(), &TFormMain::FormClosed, &app, [] { QCoreApplication::exit(0); });
+        frmPreview = CreatePreviewWindow(*frmMain);
+
+        const bool fLoaded = frmMain->LoadCommandFile();
+        if (fLoaded && !frmMain->fSilentChk) {
+            frmMain->show();
+            app.exec();
+        } else {
+            frmMain->hide();
+        }
+    } catch (const std::exception& e) {
+        objGlobal->ReportError(QStringLiteral("durante l'avvio di ") + kUpdaterTitle, ExceptionText(e));
+    }
+    delete objGlobal;
+    objGlobal = nullptr;
+    return 0;
+}
+
+} // namespace vu

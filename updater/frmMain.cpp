@@ -1,0 +1,422 @@
+#include "frmMain.h"
+
+#include "UpdaterIcons.h"
+#include "untCommandFile.h"
+#include "untGlobal.h"
+#include "untModuleList.h"
+#include "untSpecialPaths.h"
+#include "untTextLines.h"
+#include "untVistaFuncs.h"
+
+#include "platform/Paths.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vu {
+namespace {
+
+const QString kColumnCaptions[TModuleListModel::kColumns] = {
+    QStringLiteral("Modulo"),          QStringLiteral("Percorso locale"), QStringLiteral("Versione locale"),
+    QString(),                         QStringLiteral("Versione remota"), QStringLiteral("Data remota"),
+    QStringLiteral("Url"),             QStringLiteral("Suite?")};
+
+const QString kCheck = QStringLiteral("Rileva");
+const QString kUpdate = QStringLiteral("Aggiorna");
+const QString kExit = QStringLiteral("Esci");
+const QString kInfo = QStringLiteral("Info su...");
+const QString kAuthorTit = QStringLiteral("distribuito da:");
+const QString kServerTit = QStringLiteral("server:");
+const QString kSuiteUnknown = QStringLiteral("Aggiornamento moduli sconosciuto (cliccare sul pulsante \"Rileva\")");
+const QString kModsUnknown = QStringLiteral("Moduli da aggiornare: (cliccare sul pulsante \"Rileva\")");
+const QString kCaptionPrefix = QStringLiteral("Aggiornamenti on-line per ");
+const QString kExplanation = QStringLiteral(
+    "Cliccare su \"Rileva\" per visualizzare le versioni locali e quelle presenti sul server. Se presente un "
+    "eventuale aggiornamento, il pulsante \"Aggiorna\" sarà abilitato. L'installazione dei vari moduli sarà "
+    "automaticamente eseguita a fine download.");
+const QString kNoInternet = QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server.");
+const QString kDefFileFailed = QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (");
+const QString kDefFileFailedWhy = QStringLiteral(
+    "Non è attiva una connessione, il firewall ha bloccato l'accesso, oppure il server non è disponibile.");
+const QString kDownloadFailedTitle = QStringLiteral("Download fallito");
+const QString kCannotExit = QStringLiteral("Impossibile uscire. Aggiornamento in corso.");
+const QString kInforms = QStringLiteral(" informa");
+const QString kAboutTitle = QStringLiteral("Informazioni su...");
+const QString kComponentOf = QStringLiteral("Componente di ");
+const QString kPerSecond = QStringLiteral("/s");
+const QString kDownloaded = QStringLiteral(" scaricati");
+const QString kTotal = QStringLiteral(" totali");
+
+const QString kCreatingPhrase = QStringLiteral("durante la creazione della finestra principale");
+const QString kUserMessagePhrase = QStringLiteral("durante la visualizzazione del messaggio utente");
+const QString kCmdParamsPhrase = QStringLiteral("durante la valutazione dei parametri a riga di comando");
+const QString kProgressPhrase = QStringLiteral("durante la notifica di avanzamento download");
+
+// The share of a download in per mille; nothing while the size is unknown.
+int PerMille(qint64 i64Progress, qint64 i64Max)
+{
+    if (i64Max <= 0 || i64Progress <= 0)
+        return 0;
+    if (i64Progress >= i64Max)
+        return 1000;
+    return int((__int128(i64Progress) * 1000) / i64Max);
+}
+
+} // namespace
+
+TFormMain::TFormMain(QStringList slArguments, QWidget* pParent)
+    : QWidget(pParent), m_slArguments(std::move(slArguments))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    CreateControls();
+    FormCreate();
+    objGlobal->CenterForm(this);
+}
+
+TFormMain::~TFormMain()
+{
+    // Runs after the global object has gone: nothing here may use it.
+    objDownload.reset();
+}
+
+void TFormMain::FormCreate()
+{
+    try {
+        // 1: the desktop's font name for the window and every control.
+        QFont font = this->font();
+        objGlobal->fntSysFont = objGlobal->objVistaFuncs->SetDesktopIconFonts(font);
+        objGlobal->SetFont(this, objGlobal->fntSysFont);
+        // 2, 3, 4
+        setWindowTitle(objGlobal->AppTitle());
+        QDir::setCurrent(objGlobal->objSysPaths->PathThisApp());
+        objDownload = std::make_unique<TDownLoadURL>();
+        // 5
+        labPerc->setText(QStringLiteral("0%"));
+        for (int i = 0; i < TModuleListModel::kColumns; ++i)
+            m_pModules->setHeaderData(i, Qt::Horizontal, kColumnCaptions[i]);
+        for (QLabel* pPanel : std::as_const(sbStatusPanels))
+            pPanel->clear();
+        btnExit->setText(kExit);
+        btnInfo->setText(kInfo);
+        labAuthorTit->setText(kAuthorTit);
+        labServerTit->setText(kServerTit);
+        // 6
+        fSilentChk = false;
+        fSilent = false;
+        ResetUpdateView();
+    } catch (const std::exception& e) {
+        objGlobal->ReportError(kCreatingPhrase, ExceptionText(e));
+    }
+}
+
+void TFormMain::ResetUpdateView()
+{
+    btnChkVer->setText(kCheck);
+    btnChkVer->setEnabled(false);
+    btnDownload->setText(kUpdate);
+    btnDownload->setEnabled(false);
+    labFullSuiteDownload->setText(kSuiteUnknown);
+    labModsToUpg->setText(kModsUnknown);
+    strDefFileUrl.clear();
+    strDownloadFolder.clear();
+    fNeedSuiteFull = false;
+    fNeedSuiteUpgrade = false;
+    fNeedMainModuleUpdate = false;
+    liSuiteModule = QPersistentModelIndex();
+    strUrlSuiteFull.clear();
+    strUrlSuiteUpgrade.clear();
+}
+
+void TFormMain::SetButtonsState(bool fFirst, bool fSecond)
+{
+    // While a check or an update runs the buttons stay disabled; its end sets them.
+    const bool fHeld = IsBusy();
+    btnChkVer->setEnabled(fFirst && !fHeld);
+    btnExit->setEnabled(fFirst && !fHeld);
+    btnDownload->setEnabled(fSecond && !fHeld);
+}
+
+void TFormMain::BeginBusy()
+{
+    if (m_intBusy++ == 0)
+        SetButtonsState(false, false);
+}
+
+void TFormMain::EndBusy(bool fFirst, bool fSecond)
+{
+    if (m_intBusy > 0 && --m_intBusy == 0)
+        SetButtonsState(fFirst, fSecond);
+}
+
+// --- the command file and the command line ---
+
+bool TFormMain::LoadCommandFile()
+{
+    strSoftwareName.clear();
+    strServer.clear();
+    strDefFileUrl.clear();
+    btnChkVer->setEnabled(false);
+    bool fResult = false;
+    try {
+        fResult = ReadCommandFile();
+    } catch (const std::exception& e) {
+        fResult = false;
+        objGlobal->ReportError(kLoadPhrase, ExceptionText(e));
+    }
+    btnChkVer->setEnabled(fResult && !IsBusy());
+    return fResult;
+}
+
+bool TFormMain::ReadCommandFile()
+{
+    const QString strTitle = objGlobal->AppTitle();
+    strCommandFile = CommandFilePath(objGlobal->objSysPaths->PathThisApp());
+    const TCommandFileResult result = TCommandFile(strTitle).Load(strCommandFile);
+    switch (result.outcome) {
+    case TCommandFileOutcome::NotFound:
+        // The rows of an earlier reading stay.
+        objGlobal->EnMsgBox(result.strMessage, windowTitle(), quint32(result.intStyle));
+        return false;
+    case TCommandFileOutcome::BadDigest:
+    case TCommandFileOutcome::BadToken:
+        m_pModules->Clear();
+        objGlobal->EnMsgBox(result.strMessage, windowTitle(), quint32(result.intStyle));
+        return false;
+    case TCommandFileOutcome::Error:
+        m_pModules->Clear();
+        objGlobal->ReportError(result.strErrPhrase, result.strErrDescr);
+        return false;
+    case TCommandFileOutcome::Accepted: break;
+    }
+
+    m_pModules->Clear();
+    strSoftwareName = result.strSoftwareName;
+    strServer = result.strServer;
+    strDefFileUrl = result.strDefFileUrl;
+    if (result.strUrlSuiteFull)
+        strUrlSuiteFull = *result.strUrlSuiteFull;
+    if (result.strUrlSuiteUpgrade)
+        strUrlSuiteUpgrade = *result.strUrlSuiteUpgrade;
+    for (const TModuleRow& row : result.rows) {
+        const QModelIndex idxRow = objGlobal->InsListItem(lvModules, row.Caption(), row.SubItems(), 0, -1, false);
+        if (idxRow.isValid())
+            m_pModules->SetImageIndex(idxRow.row(), icons::kUnknown);
+    }
+    if (!result.strMissingText.isEmpty())
+        objGlobal->EnMsgBox(result.strMissingText, result.strMissingTitle, quint32(result.intMissingStyle));
+    strDownloadFolder = objGlobal->objSysPaths->PathApplicationData() + platform::kPathSep + strTitle;
+    EvaluateCmdParams();
+    labCaption->setText(kCaptionPrefix + strSoftwareName);
+    labTitle->setText(kExplanation);
+    labAuthor->setText(DistributorName());
+    labServer->setText(strServer);
+    return true;
+}
+
+bool TFormMain::HasSilentCheckSwitch(const QStringList& slArguments)
+{
+    // The program's path counts as part of the command line.
+    return slArguments.size() > 1 && std::any_of(slArguments.cbegin(), slArguments.cend(), [](const QString& str) {
+               return str.contains(kSilentCheckSwitch, Qt::CaseSensitive);
+           });
+}
+
+bool TFormMain::EvaluateCmdParams()
+{
+    return objGlobal->Guarded([] { return kCmdParamsPhrase; }, [] { return false; },
+                              [&] {
+                                  if (!HasSilentCheckSwitch(m_slArguments)) {
+                                      fSilent = false;
+                                      return false;
+                                  }
+                                  fSilent = true;
+                                  return RunSilentCheck();
+                              });
+}
+
+bool TFormMain::RunSilentCheck()
+{
+    // The check and its verdict file come with the check itself; until then
+    // a silent start shows the window.
+    return false;
+}
+
+// --- commands ---
+
+void TFormMain::btnChkVerClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    BeginBusy();
+    const auto endBusy = qScopeGuard([this] { EndBusy(true, fAtLeastOneToUpdate); });
+    const QString strTitle = objGlobal->AppTitle();
+    if (!IsInternetConnected()) {
+        if (!fSilent)
+            objGlobal->EnMsgBox(kNoInternet, strTitle, mb::Warning);
+        return;
+    }
+    if (!DownloadWithStatus(strDefFileUrl)) {
+        // Shown in a silent check too.
+        objGlobal->EnMsgBox(kDefFileFailed + strDefFileUrl + QStringLiteral(").") + kCrLf + kCrLf + kDefFileFailedWhy,
+                            strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
+        return;
+    }
+    ShowUserMessage(CompareModuleVersions() ? kUsrMsgOnUpdateAvailable : kUsrMsgOnNoUpdateAvailable);
+}
+
+void TFormMain::btnDownloadClick()
+{
+    btnDownload->setText(kUpdate);
+    imgModsToUpg->show();
+    QPalette pal = labModsToUpg->palette();
+    pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    labModsToUpg->setPalette(pal);
+    DownloadAndInstall();
+}
+
+void TFormMain::btnInfoClick()
+{
+    objGlobal->EnMsgBox(this,
+                        objGlobal->AppTitle() + QStringLiteral(" v") + objGlobal->GetAppVersion() + kCrLf +
+                            kComponentOf + objGlobal->objPLX->strSuiteNameTrdmark,
+                        kAboutTitle, kAboutTitle, 0, 1);
+}
+
+void TFormMain::btnCancelClick()
+{
+    close();
+}
+
+bool TFormMain::FormCloseQuery()
+{
+    bool fCanClose = true;
+    if (!fForceExit && (fUpdating || IsBusy())) {
+        objGlobal->EnMsgBox(kCannotExit, objGlobal->AppTitle(), mb::Warning);
+        fCanClose = false;
+    }
+    if (fCanClose)
+        ShowUserMessage(fAtLeastOneToUpdate ? kUsrMsgOnClosingUpdateAvailable : kUsrMsgOnClosingNoUpdateAvailable);
+    return fCanClose;
+}
+
+void TFormMain::closeEvent(QCloseEvent* pEvent)
+{
+    if (!FormCloseQuery()) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->accept();
+    emit FormClosed();
+}
+
+// --- the view ---
+
+QString TFormMain::UserMessage(const QString& strKey) const
+{
+    if (strKey == kUsrMsgOnNoUpdateAvailable)
+        return strUsrMsgOnNoUpdateAvailable;
+    if (strKey == kUsrMsgOnUpdateAvailable)
+        return strUsrMsgOnUpdateAvailable;
+    if (strKey == kUsrMsgBeforeDownloading)
+        return strUsrMsgBeforeDownloading;
+    if (strKey == kUsrMsgAfterUpdating)
+        return strUsrMsgAfterUpdating;
+    if (strKey == kUsrMsgOnClosingUpdateAvailable)
+        return strUsrMsgOnClosingUpdateAvailable;
+    if (strKey == kUsrMsgOnClosingNoUpdateAvailable)
+        return strUsrMsgOnClosingNoUpdateAvailable;
+    return QString();
+}
+
+void TFormMain::ShowUserMessage(const QString& strKey)
+{
+    objGlobal->Guarded([] { return kUserMessagePhrase; }, [] {},
+                       [&] {
+                           const QString strMsg = UserMessage(strKey);
+                           if (Trim(strMsg).isEmpty())
+                               return;
+                           // The dialog shows the server's text as plain text.
+                           objGlobal->EnMsgBox(this, strMsg, objGlobal->AppTitle(), DistributorName() + kInforms, 0,
+                                               1);
+                       });
+}
+
+void TFormMain::AddHistMainListNote(QTreeView* lvFool, const QString& strFool)
+{
+    Q_UNUSED(lvFool);
+    Q_UNUSED(strFool);
+}
+
+void TFormMain::TimerTimer()
+{
+    sbStatusPanels[1]->setText(objGlobal->GetBestSizeUnit(double(i64LastProgress - i64CurrSize), false) + kPerSecond);
+    sbStatusPanels[2]->setText(objGlobal->GetBestSizeUnit(double(i64LastProgress), false) + kDownloaded);
+    sbStatusPanels[3]->setText(objGlobal->GetBestSizeUnit(double(i64TotSize), false) + kTotal);
+    i64CurrSize = i64LastProgress;
+    objGlobal->ProcessMessages();
+}
+
+void TFormMain::TimerBlinkTimer()
+{
+    const bool fShow = imgModsToUpg->isHidden();
+    imgModsToUpg->setVisible(fShow);
+    if (fNeedSuiteFull || fNeedSuiteUpgrade)
+        imgFullSuiteDownload->setVisible(fShow);
+}
+
+void TFormMain::DownloadProgress(qint64 i64Progress, qint64 i64Max)
+{
+    objGlobal->Guarded([] { return kProgressPhrase; }, [] {},
+                       [&] {
+                           i64TotSize = i64Max;
+                           i64LastProgress = i64Progress;
+                           pbDownload->setValue(PerMille(i64Progress, i64Max));
+                           const qint32 intPercent = i64Max > 0 ? objGlobal->GetPercent(i64Max, i64Progress) : 0;
+                           labPerc->setText(QString::number(intPercent) + u'%');
+                           setWindowTitle(labPerc->text() + QStringLiteral(" - ") + objGlobal->AppTitle());
+                           // Lets the speed timer tick and the window repaint while the download blocks.
+                           objGlobal->ProcessMessages();
+                       });
+}
+
+// --- the check and the downloads ---
+
+bool TFormMain::IsInternetConnected()
+{
+    objGlobal->ProcessMessages();
+    try {
+        platform::IConnectivity* pConnectivity = objGlobal->Connectivity();
+        return pConnectivity && pConnectivity->IsConnected();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TFormMain::DownloadWithStatus(const QString& strUrl)
+{
+    // The downloads come with their own change; until then nothing is fetched.
+    Q_UNUSED(strUrl);
+    return false;
+}
+
+bool TFormMain::CompareModuleVersions()
+{
+    // The comparison comes with the version-definition file.
+    return fAtLeastOneToUpdate;
+}
+
+void TFormMain::DownloadAndInstall()
+{
+    // The update sequence comes with the downloads.
+}
+
+} // namespace vu

@@ -1,0 +1,175 @@
+// VantaUpdater's main window: the product, the distributor and the server,
+// the module list with local and server versions, the four commands, the
+// progress of a download and the server's messages to the user.
+#pragma once
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QTreeView;
+
+namespace vu {
+
+class TModuleListModel;
+
+// What one download needs: the address, the file it goes to and who hears of its progress.
+struct TDownLoadURL {
+    QString URL;
+    QString FileName;
+    std::function<void(qint64 i64Progress, qint64 i64Max)> OnDownloadProgress;
+};
+
+// The six keys of the server's messages.
+inline const QString kUsrMsgOnNoUpdateAvailable = QStringLiteral("UsrMsg_on_NoUpdateAvailable");
+inline const QString kUsrMsgOnUpdateAvailable = QStringLiteral("UsrMsg_on_UpdateAvailable");
+inline const QString kUsrMsgBeforeDownloading = QStringLiteral("UsrMsg_before_Downloading");
+inline const QString kUsrMsgAfterUpdating = QStringLiteral("UsrMsg_after_Updating");
+inline const QString kUsrMsgOnClosingUpdateAvailable = QStringLiteral("UsrMsg_on_closing_UpdateAvailable");
+inline const QString kUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("UsrMsg_on_closing_NoUpdateAvailable");
+
+// The switch that makes a start a silent check.
+inline const QString kSilentCheckSwitch = QStringLiteral("/silentchk");
+
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    // slArguments: the program and its arguments, as the process got them.
+    explicit TFormMain(QStringList slArguments = QCoreApplication::arguments(), QWidget* pParent = nullptr);
+    ~TFormMain() override;
+
+    // --- the command file and the command line ---
+    // Reads the command file into the rows and labels; false when it was refused.
+    bool LoadCommandFile();
+    // True when the program is to end after a silent check.
+    bool EvaluateCmdParams();
+    // "/silentchk" anywhere in the command line, when there is an argument at all.
+    static bool HasSilentCheckSwitch(const QStringList& slArguments);
+
+    // --- commands ---
+    void btnChkVerClick(QObject* Sender = nullptr);
+    void btnDownloadClick();
+    void btnInfoClick();
+    void btnCancelClick();
+    // True when the window may close now.
+    bool FormCloseQuery();
+
+    // --- the view ---
+    void ShowUserMessage(const QString& strKey);
+    void SetButtonsState(bool fFirst, bool fSecond);
+    void ResetUpdateView();
+    void AddHistMainListNote(QTreeView* lvFool, const QString& strFool);
+    void TimerTimer();
+    void TimerBlinkTimer();
+    // A download's progress: bytes so far and in total (0 or less when unknown).
+    void DownloadProgress(qint64 i64Progress, qint64 i64Max);
+
+    // A check or an update runs: the buttons are disabled and closing is
+    // refused. Levels nest; only the last one to end sets the buttons again.
+    void BeginBusy();
+    void EndBusy(bool fFirst, bool fSecond);
+    bool IsBusy() const { return m_intBusy > 0; }
+
+    // --- the check and the downloads ---
+    virtual bool IsInternetConnected();
+    // Downloads a file into the download folder with the progress on screen.
+    virtual bool DownloadWithStatus(const QString& strUrl);
+    // Compares the rows with the downloaded version-definition file; true when something is to be updated.
+    virtual bool CompareModuleVersions();
+    // The update sequence that the update button starts.
+    virtual void DownloadAndInstall();
+
+    TModuleListModel* Modules() const { return m_pModules; }
+
+    // --- controls (the names the program gives them) ---
+    QWidget* pnlTitle = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QLabel* imgUpdate = nullptr;
+    QLabel* labCaption = nullptr;
+    QLabel *labAuthorTit = nullptr, *labAuthor = nullptr;
+    QLabel *labServerTit = nullptr, *labServer = nullptr;
+    QLabel* labTitle = nullptr;
+    QPushButton *btnChkVer = nullptr, *btnDownload = nullptr, *btnInfo = nullptr, *btnExit = nullptr;
+    QWidget* pnlMain = nullptr;
+    QTreeView* lvModules = nullptr;
+    QLabel *imgFullSuiteDownload = nullptr, *labFullSuiteDownload = nullptr;
+    QLabel *imgModsToUpg = nullptr, *labModsToUpg = nullptr;
+    QWidget* pnlProgress = nullptr;
+    QProgressBar* pbDownload = nullptr;
+    QLabel* labPerc = nullptr;
+    QStatusBar* sbStatus = nullptr;
+    QList<QLabel*> sbStatusPanels; // the four panels of sbStatus
+    QTimer* Timer = nullptr;
+    QTimer* TimerBlink = nullptr;
+    QList<QIcon> ilIcons;
+
+    // --- fields ---
+    std::unique_ptr<TDownLoadURL> objDownload;
+    qint64 i64LastProgress = 0;
+    qint64 i64CurrSize = 0;
+    qint64 i64TotSize = 0;
+    bool fUpdating = false;
+    bool fForceExit = false;
+    bool fSilentChk = false;
+    bool fSilent = false;
+    bool fNeedSuiteFull = false;
+    bool fNeedSuiteUpgrade = false;
+    bool fNeedMainModuleUpdate = false;
+    bool fAtLeastOneToUpdate = false;
+    // The verdict of the last silent check; nothing reads it.
+    bool fAutoCompare = false;
+    QString strCommandFile;
+    QString strSoftwareName;
+    QString strServer;
+    QString strDefFileUrl;
+    QString strDownloadFolder;
+    QString strUsrMsgOnNoUpdateAvailable;
+    QString strUsrMsgOnUpdateAvailable;
+    QString strUsrMsgBeforeDownloading;
+    QString strUsrMsgAfterUpdating;
+    QString strUsrMsgOnClosingUpdateAvailable;
+    QString strUsrMsgOnClosingNoUpdateAvailable;
+    QPersistentModelIndex liSuiteModule; // the row of the product's package, not owned
+    QString strUrlSuiteFull;
+    QString strUrlSuiteUpgrade;
+
+    // The distributor's name, after "distribuito da:" and above the server's messages.
+    QString DistributorName() const { return strSoftwareName; }
+
+signals:
+    // The window has closed: the program ends.
+    void FormClosed();
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    // The silent check and its verdict file; true when the program is to end.
+    virtual bool RunSilentCheck();
+
+private:
+    void CreateControls();
+    void FormCreate();
+    // The command file's rows, labels and boxes.
+    bool ReadCommandFile();
+    // The server's message for a key; empty for a key that is none of the six.
+    QString UserMessage(const QString& strKey) const;
+
+    QStringList m_slArguments;
+    TModuleListModel* m_pModules = nullptr;
+    int m_intBusy = 0;
+};
+
+} // namespace vu
