@@ -203,33 +203,34 @@ private:
             return result;
         }
         // The pipe closes inside exec, a moment before the new program's
-        // name shows, or as pkexec ends: whichever follows tells which.
+        // name shows, or as pkexec ends. The name stays readable until the
+        // process is reaped, so it also tells a program that ended at once.
         const QByteArray pkexecName = ShortNameOf(m_setup.strPkexec);
-        const Woken woken = Wait(child.pidFd, [&] {
+        const auto fnHandedOver = [&] {
             const QByteArray name = ShortName(child.pid);
             return !name.isEmpty() && name != pkexecName;
-        });
-        if (woken == Woken::Polled) {
-            result.fStarted = true;
-            if (fWait)
-                WaitForEnd(child, result);
-            else
-                m_reaper.Adopt(child);
-            return result;
-        }
+        };
+        const Woken woken = Wait(child.pidFd, fnHandedOver);
         if (woken == Woken::Cut) {
             m_reaper.Adopt(child);
             return result;
         }
-        // pkexec ended, or the program did at once: pkexec's own exit codes
-        // tell a refusal, any other code is the program's.
-        Reap(child, result);
-        if (result.intExitCode == 126 || result.intExitCode == 127) {
-            result.fEnded = false;
-            result.fRefused = true;
-        } else {
+        if (woken == Woken::Polled || fnHandedOver()) {
+            // Without a wait, how the program ends is none of the caller's business.
+            ElevatedStart ended;
+            if (woken == Woken::Ready)
+                Reap(child, fWait ? result : ended);
+            else if (fWait)
+                WaitForEnd(child, result);
+            else
+                m_reaper.Adopt(child);
             result.fStarted = true;
+            return result;
         }
+        // pkexec itself ended: 126 and 127 are its refusals.
+        Reap(child, result);
+        result.fEnded = false;
+        result.fRefused = result.intExitCode == 126 || result.intExitCode == 127;
         return result;
     }
 

@@ -253,14 +253,27 @@ TEST_F(Elevator, HandOverWithExactArguments)
     QFile::remove(strHomeAuthority);
 }
 
-// Any other exit code before a hand-over was seen is the program's: it ran
-// and ended at once.
-TEST_F(Elevator, OtherExitCodesAreThePrograms)
+// pkexec ending otherwise (its errors end it with 127 too) is no refusal,
+// and no start either.
+TEST_F(Elevator, OtherEndsOfPkexecStartNothing)
 {
     const QString strInstaller = Installer(Q("setup"), "exit 0");
     for (const bool fWait : {false, true}) {
-        ExpectResult(Create(false, FakePkexec("exit 1"))->StartElevated(strInstaller, Q("/silent"), fWait), true,
-                     false, true, 1);
+        ExpectResult(Create(false, FakePkexec("exit 1"))->StartElevated(strInstaller, Q("/silent"), fWait), false,
+                     false, false, 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/args")));
+}
+
+// A program that ends at once, with pkexec's codes even, was started.
+TEST_F(Elevator, ProgramEndingAtOnceWasStarted)
+{
+    for (const bool fWait : {false, true}) {
+        for (const int intCode : {0, 126, 127}) {
+            const QString strInstaller = Installer(Q("setup"), "exit " + QByteArray::number(intCode));
+            ExpectResult(Create(false, FakePkexec(HandOver()))->StartElevated(strInstaller, Q("/silent"), fWait),
+                         true, false, fWait, fWait ? intCode : 0);
+        }
     }
 }
 

@@ -87,7 +87,7 @@ struct ElevatedStart {
     bool fStarted = false; // the program runs, or ran, with administrator rights
     bool fRefused = false; // the rights were refused: the prompt dismissed (126) or not authorised (127)
     bool fEnded = false;   // a waited start: the program has ended; false when the wait was cut short
-    int intExitCode = 0;   // once it has ended; pkexec's own (126, 127) when refused
+    int intExitCode = 0;   // once it has ended; pkexec's own when it did not start the program
     int intErrorCode = 0;  // the system's error number when nothing could be started
 };
 
