@@ -176,7 +176,7 @@ void StartElevatedNoWait(TGlobal& g, const QString& fnFile, const QString& strPa
         [] {},
         [&] {
             if (platform::IElevator* pElevator = g.Elevator())
-                pElevator->StartElevated(fnFile, platform::SplitWindowsArguments(strParams), false);
+                pElevator->StartElevated(fnFile, strParams, false);
         });
 }
 

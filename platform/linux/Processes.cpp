@@ -65,28 +65,76 @@ bool WaitGone(qint64 pid, int intTimeoutMs)
     return true;
 }
 
-} // namespace
-
-QList<ProcessInfo> RunningProcesses()
+QByteArray ReadProcFile(qint64 pid, const char* pszName)
 {
-    QList<ProcessInfo> processes;
+    QFile file(QStringLiteral("/proc/%1/").arg(pid) + QLatin1String(pszName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The numbered entries of /proc, each with its owner.
+template <typename Fn>
+void ForEachProcess(Fn&& fnVisit)
+{
     DIR* pDir = ::opendir("/proc");
     if (!pDir)
-        return processes;
-    const uid_t uid = ::getuid();
+        return;
     while (const dirent* pEntry = ::readdir(pDir)) {
         char* pEnd = nullptr;
         const long long pid = std::strtoll(pEntry->d_name, &pEnd, 10);
         if (pid <= 0 || *pEnd != '\0')
             continue;
         struct stat info {};
-        if (::fstatat(::dirfd(pDir), pEntry->d_name, &info, 0) != 0 || info.st_uid != uid)
-            continue;
-        processes.append(ProcessInfo{pid, ExePath(pid)});
+        // A process that ended meanwhile is left out.
+        if (::fstatat(::dirfd(pDir), pEntry->d_name, &info, 0) == 0)
+            fnVisit(qint64(pid), info.st_uid);
     }
     ::closedir(pDir);
-    std::sort(processes.begin(), processes.end(),
-              [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+}
+
+template <typename T>
+void SortByPid(QList<T>& processes)
+{
+    std::sort(processes.begin(), processes.end(), [](const T& a, const T& b) { return a.pid < b.pid; });
+}
+
+} // namespace
+
+QString ProgramName(const QString& strExePath, const QByteArray& cmdline, const QByteArray& comm)
+{
+    if (!strExePath.isEmpty())
+        return strExePath.mid(strExePath.lastIndexOf(u'/') + 1);
+    const QByteArray shortName = comm.endsWith('\n') ? comm.chopped(1) : comm;
+    // The kernel keeps at most 15 bytes of the name it started.
+    constexpr qsizetype kCommLength = 15;
+    QByteArray first = cmdline.left(cmdline.indexOf('\0'));
+    first = first.mid(first.lastIndexOf('/') + 1);
+    if (!shortName.isEmpty() &&
+        (first == shortName || (shortName.size() == kCommLength && first.startsWith(shortName))))
+        return QFile::decodeName(first);
+    return QFile::decodeName(shortName);
+}
+
+QList<SystemProcess> EveryUsersProcesses()
+{
+    QList<SystemProcess> processes;
+    ForEachProcess([&](qint64 pid, uid_t) {
+        const QString strExe = ExePath(pid);
+        processes.append(
+            SystemProcess{pid, strExe, ProgramName(strExe, ReadProcFile(pid, "cmdline"), ReadProcFile(pid, "comm"))});
+    });
+    SortByPid(processes);
+    return processes;
+}
+
+QList<ProcessInfo> RunningProcesses()
+{
+    QList<ProcessInfo> processes;
+    const uid_t uid = ::getuid();
+    ForEachProcess([&](qint64 pid, uid_t owner) {
+        if (owner == uid)
+            processes.append(ProcessInfo{pid, ExePath(pid)});
+    });
+    SortByPid(processes);
     return processes;
 }
 

@@ -80,16 +80,20 @@ class RecordingElevator final : public platform::IElevator {
 public:
     struct Start {
         QString strProgram;
-        QStringList slArgs;
+        QString strParams;
         bool fWait;
     };
-    platform::LaunchResult StartElevated(const QString& strProgram, const QStringList& slArgs, bool fWait) override
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
     {
         if (fRaise)
             throw platform::Error(QStringLiteral("Elevazione non disponibile"));
-        starts.append({strProgram, slArgs, fWait});
-        return {fStarted, fStarted ? 0 : 126, 0};
+        starts.append({strProgram, strParams, fWait});
+        platform::ElevatedStart result;
+        result.fStarted = fStarted;
+        result.fRefused = !fStarted;
+        return result;
     }
+    void EndWaits() override {}
     QList<Start> starts;
     bool fStarted = true;
     bool fRaise = false;
@@ -797,7 +801,7 @@ TEST_F(UpdaterExecute, TheRegistryEditorStartsElevatedWithoutWaiting)
     global->ExecuteProcess(strRegEdit, QStringLiteral("/s \"a b.reg\""), 0);
     ASSERT_EQ(elevator->starts.size(), 1);
     EXPECT_EQ(elevator->starts[0].strProgram, strRegEdit);
-    EXPECT_EQ(elevator->starts[0].slArgs, (QStringList{QStringLiteral("/s"), QStringLiteral("a b.reg")}));
+    EXPECT_EQ(elevator->starts[0].strParams, QStringLiteral("/s \"a b.reg\""));
     EXPECT_FALSE(elevator->starts[0].fWait);
     EXPECT_TRUE(global.launcher.commandLines.isEmpty());
     // A refused elevation is silent.

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,12 +82,38 @@ public:
 
 std::unique_ptr<IProcessLauncher> CreateProcessLauncher();
 
-// Starts a program with administrator rights.
+// What became of a start with administrator rights.
+struct ElevatedStart {
+    bool fStarted = false; // the program runs, or ran, with administrator rights
+    bool fRefused = false; // the rights were refused: the prompt dismissed (126) or not authorised (127)
+    bool fEnded = false;   // a waited start: the program has ended; false when the wait was cut short
+    int intExitCode = 0;   // once it has ended; pkexec's own when it did not start the program
+    int intErrorCode = 0;  // the system's error number when nothing could be started
+};
+
+// Starts programs with administrator rights: directly when this process has
+// them already, else through pkexec, which replaces itself with the program
+// once the user is authorised.
 class IElevator {
 public:
     virtual ~IElevator() = default;
-    virtual LaunchResult StartElevated(const QString& strProgram, const QStringList& slArgs, bool fWait) = 0;
+    // Starts strProgram, made executable for its owner first, with the
+    // parameter text of a Windows start (" " gives no argument, "/silent"
+    // one). With fWait it waits for the program's end; without, it still waits
+    // until the rights are granted or refused. Both waits process events and
+    // end early once the application is ending.
+    virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) = 0;
+    // The application is ending: the running waits end now, later ones at once.
+    virtual void EndWaits() = 0;
 };
+
+struct ElevatorSetup {
+    QString strPkexec = QStringLiteral("/usr/bin/pkexec");
+    // Whether this process has administrator rights already; unset: the effective user is root.
+    std::function<bool()> fnIsAdmin;
+};
+
+std::unique_ptr<IElevator> CreateElevator(ElevatorSetup setup = {});
 
 // Hands an address (mailto:, http:) to the desktop.
 class IUrlOpener {
@@ -103,21 +130,49 @@ QUrl UrlToOpen(const QString& strAddress);
 
 struct DownloadResult {
     bool fOk = false;
-    QString strError;
+    QString strError; // why it failed, in the words of the layer that failed
 };
 
+// Downloads one http or https address into a file.
 class IDownloader {
 public:
     virtual ~IDownloader() = default;
-    // Downloads strUrl into strFile; fnProgress receives bytes done and total.
+    // The body goes to strFile + ".part", which replaces strFile only when the
+    // whole body of a 2xx answer (after redirects) has arrived, and is removed
+    // otherwise. No request is sent for another scheme or for a file name that
+    // is empty, ".", ".." or holds a control character. fnProgress receives the
+    // bytes so far and in total (0 while the total is unknown, the bytes
+    // received once it ends); it may process events and is never re-entered.
     virtual DownloadResult Download(const QString& strUrl, const QString& strFile,
-                                    std::function<void(qint64, qint64)> fnProgress) = 0;
+                                    const std::function<void(qint64 i64Done, qint64 i64Total)>& fnProgress) = 0;
 };
+
+// Through the system's proxy settings; a download that receives nothing for
+// the inactivity time-out fails.
+std::unique_ptr<IDownloader> CreateDownloader(std::chrono::milliseconds inactivityTimeout = std::chrono::seconds(60));
 
 class IConnectivity {
 public:
     virtual ~IConnectivity() = default;
     virtual bool IsConnected() = 0;
 };
+
+// Asks the system's network information (QNetworkInformation).
+std::unique_ptr<IConnectivity> CreateConnectivity();
+
+// What the connection test asks of a network-information source.
+enum class Reachability { Unknown, Disconnected, Local, Site, Online };
+struct NetworkInformation {
+    std::function<bool()> fnLoaded;                 // a backend is loaded already
+    std::function<bool(const QString&)> fnLoad;     // loads the backend of that name
+    std::function<Reachability()> fnReachability;  // of the loaded backend
+};
+
+// The backends tried by name, in this order, when none is loaded yet.
+QStringList NetworkBackends();
+
+// Only a backend that says "disconnected" makes the machine offline; with no
+// backend at all it counts as connected.
+bool IsConnectedThrough(const NetworkInformation& info);
 
 } // namespace platform

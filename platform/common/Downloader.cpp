@@ -1,0 +1,235 @@
+// Downloads with Qt's network access in a local event loop, so the window
+// stays alive while the caller waits.
+#include "platform/Services.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool IsBadFileName(const QString& strName)
+{
+    if (strName.isEmpty() || strName == u"." || strName == u"..")
+        return true;
+    return std::any_of(strName.cbegin(), strName.cend(),
+                       [](QChar ch) { return ch.category() == QChar::Other_Control; });
+}
+
+// The system's proxy settings as Qt reads them (environment, desktop
+// settings); this machine itself is never reached through a proxy.
+class SystemProxyFactory final : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        const QString strHost = query.peerHostName();
+        QHostAddress address;
+        if (strHost.compare(u"localhost", Qt::CaseInsensitive) == 0 ||
+            (address.setAddress(strHost) && address.isLoopback()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+DownloadResult Failed(const QString& strError)
+{
+    return {false, strError};
+}
+
+// Hands progress to the caller, who may process events from there: values
+// that arrive meanwhile are handed over after it returns, never nested.
+class ProgressRelay {
+public:
+    explicit ProgressRelay(const std::function<void(qint64, qint64)>& fnProgress) : m_fnProgress(fnProgress) {}
+
+    void Report(qint64 i64Done, qint64 i64Total)
+    {
+        m_i64Done = i64Done;
+        m_i64Total = std::max<qint64>(i64Total, 0);
+        if (!m_fnProgress)
+            return;
+        if (m_fInside) {
+            m_fPending = true;
+            return;
+        }
+        m_fInside = true;
+        do {
+            m_fPending = false;
+            m_fnProgress(m_i64Done, m_i64Total);
+        } while (m_fPending);
+        m_fInside = false;
+    }
+
+private:
+    const std::function<void(qint64, qint64)>& m_fnProgress;
+    qint64 m_i64Done = 0;
+    qint64 m_i64Total = 0;
+    bool m_fInside = false;
+    bool m_fPending = false;
+};
+
+class NetworkDownloader final : public IDownloader {
+public:
+    explicit NetworkDownloader(std::chrono::milliseconds inactivityTimeout) : m_inactivityTimeout(inactivityTimeout) {}
+
+    DownloadResult Download(const QString& strUrl, const QString& strFile,
+                            const std::function<void(qint64, qint64)>& fnProgress) override
+    {
+        const QString strAddress = strUrl.trimmed();
+        if (strAddress.isEmpty())
+            return Failed(QStringLiteral("No address to download"));
+        const QUrl url(strAddress);
+        if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
+            return Failed(QStringLiteral("Not an http or https address: ") + strAddress);
+        if (IsBadFileName(QFileInfo(strFile).fileName()))
+            return Failed(QStringLiteral("Not a file name to download to: ") + strFile);
+
+        const QString strPart = strFile + QStringLiteral(".part");
+        QFile part(strPart);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Failed(part.errorString() + QStringLiteral(": ") + strPart);
+
+        const QString strError = Fetch(url, part, fnProgress);
+        if (strError.isEmpty() && part.flush()) {
+            part.close();
+            // rename() replaces an older file in one step; QFile::rename would refuse.
+            if (std::rename(QFile::encodeName(strPart).constData(), QFile::encodeName(strFile).constData()) == 0)
+                return {true, QString()};
+            const QString strRenameError = QString::fromLocal8Bit(std::strerror(errno));
+            part.remove();
+            return Failed(strRenameError + QStringLiteral(": ") + strFile);
+        }
+        const QString strWriteError = part.errorString();
+        part.remove();
+        return Failed(strError.isEmpty() ? strWriteError : strError);
+    }
+
+private:
+    // Follows redirects itself: Qt's own following sends some requests twice.
+    static constexpr int kMaxRedirects = 20;
+
+    // Runs the request and its redirects into part; the error, or "" when the
+    // whole body of a 2xx answer arrived.
+    QString Fetch(const QUrl& url, QFile& part, const std::function<void(qint64, qint64)>& fnProgress)
+    {
+        ProgressRelay progress(fnProgress);
+        QNetworkAccessManager manager;
+        manager.setProxyFactory(new SystemProxyFactory);
+        QUrl current = url;
+        for (int intRedirects = 0;; ++intRedirects) {
+            QUrl next;
+            const QString strError = Get(manager, current, part, progress, &next);
+            if (!strError.isEmpty() || next.isEmpty())
+                return strError;
+            if (intRedirects == kMaxRedirects)
+                return QStringLiteral("Too many redirects: ") + url.toDisplayString();
+            if (next.scheme() != u"http" && next.scheme() != u"https")
+                return QStringLiteral("Redirected to an address that is not http or https: ") + next.toDisplayString();
+            if (current.scheme() == u"https" && next.scheme() == u"http")
+                return QStringLiteral("Redirected from https to http: ") + next.toDisplayString();
+            current = next;
+        }
+    }
+
+    // One request: the body of a 2xx answer goes to part, a redirect's target
+    // to *pNext; the error, or "".
+    QString Get(QNetworkAccessManager& manager, const QUrl& url, QFile& part, ProgressRelay& progress, QUrl* pNext)
+    {
+        bool fTimedOut = false;
+        bool fWriteFailed = false;
+        qint64 i64Body = 0;
+        QEventLoop loop;
+        QTimer idle;
+        idle.setSingleShot(true);
+        idle.setInterval(m_inactivityTimeout);
+
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // Owned here, so it goes before what its handlers use.
+        const std::unique_ptr<QNetworkReply> pReply(manager.get(request));
+        const auto fnStatus = [&] { return pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+        const auto fnSuccess = [&] { return fnStatus() >= 200 && fnStatus() <= 299; };
+
+        const auto active = [&idle] { idle.start(); };
+        QObject::connect(&idle, &QTimer::timeout, pReply.get(), [&] {
+            fTimedOut = true;
+            pReply->abort();
+        });
+        QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged, &idle, active);
+        // Only a success's body is kept: an error page or a redirect's is not the file.
+        QObject::connect(pReply.get(), &QNetworkReply::readyRead, &idle, [&] {
+            active();
+            const QByteArray data = pReply->readAll();
+            if (!fnSuccess() || fWriteFailed)
+                return;
+            i64Body += data.size();
+            if (part.write(data) != data.size()) {
+                fWriteFailed = true;
+                pReply->abort();
+            }
+        });
+        QObject::connect(pReply.get(), &QNetworkReply::downloadProgress, &idle, [&](qint64 i64Done, qint64 i64Total) {
+            if (fnSuccess())
+                progress.Report(i64Done, i64Total);
+        });
+        QObject::connect(pReply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        idle.start();
+        if (!pReply->isFinished())
+            loop.exec();
+        idle.stop();
+        QObject::disconnect(pReply.get(), nullptr, &idle, nullptr);
+
+        // The loop also ends when the application quits, which ends every nested loop.
+        if (!pReply->isFinished()) {
+            pReply->abort();
+            return QStringLiteral("The download was interrupted: ") + url.toDisplayString();
+        }
+        if (fWriteFailed)
+            return part.errorString() + QStringLiteral(": ") + part.fileName();
+        if (fTimedOut)
+            return QStringLiteral("No data for %1 ms: ").arg(m_inactivityTimeout.count()) + url.toDisplayString();
+        if (pReply->error() != QNetworkReply::NoError)
+            return pReply->errorString();
+        const int intStatus = fnStatus();
+        const QUrl target = pReply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        const bool fRedirect = intStatus == 301 || intStatus == 302 || intStatus == 303 || intStatus == 307 ||
+                               intStatus == 308;
+        if (fRedirect && !target.isEmpty()) {
+            *pNext = url.resolved(target);
+            return QString();
+        }
+        if (intStatus < 200 || intStatus > 299)
+            return QStringLiteral("The server answered %1: ").arg(intStatus) + url.toDisplayString();
+        // Qt at times takes a connection closed early for the end of the body.
+        // A compressed body is unpacked, so its length says nothing here.
+        const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+        const QByteArray encoding = pReply->rawHeader("Content-Encoding");
+        if (length.isValid() && (encoding.isEmpty() || encoding == "identity") && i64Body != length.toLongLong())
+            return QStringLiteral("%1 of %2 bytes arrived: ").arg(i64Body).arg(length.toLongLong()) +
+                   url.toDisplayString();
+        return QString();
+    }
+
+    std::chrono::milliseconds m_inactivityTimeout;
+};
+
+} // namespace
+
+std::unique_ptr<IDownloader> CreateDownloader(std::chrono::milliseconds inactivityTimeout)
+{
+    return std::make_unique<NetworkDownloader>(inactivityTimeout);
+}
+
+} // namespace platform

@@ -1,0 +1,304 @@
+// Starts programs as root: directly when we are root already, else through
+// pkexec. Waits run a local event loop woken by the child's pidfd, so they
+// cost no processor time and the windows stay alive.
+#include "platform/Services.h"
+
+#include "Spawn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <list>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+using spawn::Argv;
+using spawn::ExecOrReport;
+using spawn::ForkWithErrorPipe;
+using spawn::WaitFor;
+
+// A started child and a descriptor that becomes readable when it ends (-1
+// where the kernel has no pidfds).
+struct Child {
+    pid_t pid = -1;
+    int pidFd = -1;
+};
+
+// glibc 2.36 declares pidfd_open without C linkage, so C++ cannot link it.
+int PidFdOpen(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// Reaps the children that nobody waits for, as they end.
+class Reaper {
+public:
+    Reaper() = default;
+    Reaper(const Reaper&) = delete;
+    Reaper& operator=(const Reaper&) = delete;
+
+    ~Reaper()
+    {
+        for (Entry& entry : m_entries) {
+            entry.pNotifier.reset();
+            ::waitpid(entry.child.pid, nullptr, WNOHANG);
+            ::close(entry.child.pidFd);
+        }
+    }
+
+    void Adopt(const Child& child)
+    {
+        if (child.pidFd < 0)
+            return;
+        m_entries.push_back({child, std::make_unique<QSocketNotifier>(child.pidFd, QSocketNotifier::Read)});
+        const auto it = std::prev(m_entries.end());
+        QObject::connect(it->pNotifier.get(), &QSocketNotifier::activated, it->pNotifier.get(), [this, it] {
+            it->pNotifier->setEnabled(false);
+            // The notifier is inside its own signal: it goes once the event loop is back.
+            it->pNotifier.release()->deleteLater();
+            WaitFor(it->child.pid, nullptr);
+            ::close(it->child.pidFd);
+            m_entries.erase(it);
+        });
+    }
+
+private:
+    struct Entry {
+        Child child;
+        std::unique_ptr<QSocketNotifier> pNotifier;
+    };
+    std::list<Entry> m_entries;
+};
+
+// pkexec keeps neither DISPLAY nor XAUTHORITY; env hands them to the program,
+// which may show windows (a package, or an installer's progress).
+QStringList WithDisplay(const QStringList& slCommand)
+{
+    const QString strDisplay = qEnvironmentVariable("DISPLAY");
+    if (strDisplay.isEmpty())
+        return slCommand;
+    QStringList sl{QStringLiteral("/usr/bin/env"), QStringLiteral("DISPLAY=") + strDisplay};
+    QString strAuthority = qEnvironmentVariable("XAUTHORITY");
+    // Unset, X clients read ~/.Xauthority, which would be root's.
+    const QString strDefault = QDir::homePath() + QStringLiteral("/.Xauthority");
+    if (strAuthority.isEmpty() && QFileInfo::exists(strDefault))
+        strAuthority = strDefault;
+    if (!strAuthority.isEmpty())
+        sl << QStringLiteral("XAUTHORITY=") + strAuthority;
+    return sl + slCommand;
+}
+
+// The kernel's short name of a process (comm): the file name it was last
+// started as, cut at 15 bytes; "" once it cannot be read.
+QByteArray ShortName(pid_t pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray name = comm.readAll();
+    return name.endsWith('\n') ? name.chopped(1) : name;
+}
+
+QByteArray ShortNameOf(const QString& strProgram)
+{
+    return QFile::encodeName(QFileInfo(strProgram).fileName()).left(15);
+}
+
+class LinuxElevator final : public IElevator {
+public:
+    explicit LinuxElevator(ElevatorSetup setup) : m_setup(std::move(setup))
+    {
+        if (!m_setup.fnIsAdmin)
+            m_setup.fnIsAdmin = [] { return ::geteuid() == 0; };
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QObject::connect(pApp, &QCoreApplication::aboutToQuit, &m_context, [this] { EndWaits(); });
+    }
+
+    ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    {
+        if (strProgram.trimmed().isEmpty())
+            return {.intErrorCode = ENOENT};
+        const QString strPath = QFileInfo(strProgram).absoluteFilePath();
+        // A downloaded file comes without execute rights.
+        if (QFileInfo(strPath).isFile())
+            QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
+        const QStringList slCommand = QStringList{strPath} + QProcess::splitCommand(strParams);
+        if (m_setup.fnIsAdmin())
+            return StartDirectly(slCommand, fWait);
+        return StartThroughPkexec(slCommand, fWait);
+    }
+
+    void EndWaits() override
+    {
+        m_fEnding = true;
+        for (QEventLoop* pLoop : m_waits)
+            pLoop->quit();
+    }
+
+private:
+    ElevatedStart StartDirectly(const QStringList& slCommand, bool fWait)
+    {
+        const Argv argv(slCommand);
+        Child child;
+        const int err = ForkWithErrorPipe([&](int errFd) { ExecOrReport(argv, errFd); }, &child.pid);
+        if (err != 0) {
+            if (child.pid > 0)
+                WaitFor(child.pid, nullptr);
+            return {.intErrorCode = err};
+        }
+        child.pidFd = PidFdOpen(child.pid);
+        ElevatedStart result{.fStarted = true};
+        if (fWait)
+            WaitForEnd(child, result);
+        else
+            m_reaper.Adopt(child);
+        return result;
+    }
+
+    ElevatedStart StartThroughPkexec(const QStringList& slCommand, bool fWait)
+    {
+        const Argv argv(QStringList{m_setup.strPkexec} + WithDisplay(slCommand));
+        // pkexec inherits the write end and, once authorised, marks it
+        // close-on-exec with every other descriptor before it starts the
+        // program: the pipe closes when it hands over, or when it ends.
+        int handOver[2];
+        if (::pipe2(handOver, O_CLOEXEC) != 0)
+            return {.intErrorCode = errno};
+        Child child;
+        const int err = ForkWithErrorPipe(
+            [&](int errFd) {
+                ::fcntl(handOver[1], F_SETFD, 0);
+                ExecOrReport(argv, errFd, handOver[1]);
+            },
+            &child.pid);
+        ::close(handOver[1]);
+        if (err != 0) {
+            ::close(handOver[0]);
+            if (child.pid > 0)
+                WaitFor(child.pid, nullptr);
+            return {.intErrorCode = err};
+        }
+        child.pidFd = PidFdOpen(child.pid);
+        // Nothing is ever written: readable means closed.
+        const bool fAnswered = Wait(handOver[0]) == Woken::Ready;
+        ::close(handOver[0]);
+        ElevatedStart result;
+        if (!fAnswered || child.pidFd < 0) {
+            m_reaper.Adopt(child);
+            return result;
+        }
+        // The pipe closes inside exec, a moment before the new program's
+        // name shows, or as pkexec ends. The name stays readable until the
+        // process is reaped, so it also tells a program that ended at once.
+        const QByteArray pkexecName = ShortNameOf(m_setup.strPkexec);
+        const auto fnHandedOver = [&] {
+            const QByteArray name = ShortName(child.pid);
+            return !name.isEmpty() && name != pkexecName;
+        };
+        const Woken woken = Wait(child.pidFd, fnHandedOver);
+        if (woken == Woken::Cut) {
+            m_reaper.Adopt(child);
+            return result;
+        }
+        if (woken == Woken::Polled || fnHandedOver()) {
+            // Without a wait, how the program ends is none of the caller's business.
+            ElevatedStart ended;
+            if (woken == Woken::Ready)
+                Reap(child, fWait ? result : ended);
+            else if (fWait)
+                WaitForEnd(child, result);
+            else
+                m_reaper.Adopt(child);
+            result.fStarted = true;
+            return result;
+        }
+        // pkexec itself ended: 126 and 127 are its refusals.
+        Reap(child, result);
+        result.fEnded = false;
+        result.fRefused = result.intExitCode == 126 || result.intExitCode == 127;
+        return result;
+    }
+
+    // Fills fEnded and the exit code when the child ends before the wait is cut short.
+    void WaitForEnd(const Child& child, ElevatedStart& result)
+    {
+        if (child.pidFd >= 0 && Wait(child.pidFd) == Woken::Ready)
+            Reap(child, result);
+        else
+            m_reaper.Adopt(child);
+    }
+
+    static void Reap(const Child& child, ElevatedStart& result)
+    {
+        int status = 0;
+        WaitFor(child.pid, &status);
+        ::close(child.pidFd);
+        result.fEnded = true;
+        result.intExitCode = spawn::ExitCode(status);
+    }
+
+    enum class Woken { Ready, Polled, Cut };
+
+    // Processes events until fd is readable, or fnPoll (asked now and every
+    // few milliseconds) is true; Cut when the application's ending ended the
+    // wait (also a quit, which ends every nested loop).
+    Woken Wait(int fd, const std::function<bool()>& fnPoll = {})
+    {
+        if (m_fEnding)
+            return Woken::Cut;
+        if (fnPoll && fnPoll())
+            return Woken::Polled;
+        QEventLoop loop;
+        Woken woken = Woken::Cut;
+        QSocketNotifier notifier(fd, QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            woken = Woken::Ready;
+            notifier.setEnabled(false);
+            loop.quit();
+        });
+        QTimer poll;
+        if (fnPoll) {
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (woken == Woken::Cut && fnPoll()) {
+                    woken = Woken::Polled;
+                    loop.quit();
+                }
+            });
+            poll.start(5);
+        }
+        m_waits.push_back(&loop);
+        loop.exec();
+        m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+        return woken;
+    }
+
+    ElevatorSetup m_setup;
+    bool m_fEnding = false;
+    std::vector<QEventLoop*> m_waits;
+    Reaper m_reaper;
+    QObject m_context;
+};
+
+} // namespace
+
+std::unique_ptr<IElevator> CreateElevator(ElevatorSetup setup)
+{
+    return std::make_unique<LinuxElevator>(std::move(setup));
+}
+
+} // namespace platform

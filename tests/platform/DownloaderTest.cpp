@@ -1,0 +1,358 @@
+// The downloader against a local HTTP server: what is fetched, what is left
+// on disk, how many requests it costs, and the progress it reports.
+#include "QtPrinters.h"
+#include "TestEnv.h"
+#include "TestHttpServer.h"
+
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+
+using testing_support::TestHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString Q(const char* psz)
+{
+    return QString::fromUtf8(psz);
+}
+
+QByteArray ReadAll(const QString& strFile)
+{
+    QFile file(strFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& strFile, const QByteArray& bytes)
+{
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray RandomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& ch : bytes)
+        ch = char(generator.bounded(256));
+    return bytes;
+}
+
+QList<QByteArray> Paths(const QList<TestHttpServer::Request>& requests, qsizetype from = 0)
+{
+    QList<QByteArray> paths;
+    for (qsizetype i = from; i < requests.size(); ++i)
+        paths.append(requests[i].path);
+    return paths;
+}
+
+class Downloader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_NE(m_server.Port(), 0);
+        // The runner's own proxy must not stand between us and the local server.
+        m_env.Unset("http_proxy");
+        m_env.Unset("HTTP_PROXY");
+        m_env.Unset("https_proxy");
+        m_env.Unset("HTTPS_PROXY");
+        m_env.Unset("all_proxy");
+        m_env.Unset("ALL_PROXY");
+        m_env.Unset("no_proxy");
+        m_env.Unset("NO_PROXY");
+    }
+
+    QString File(const QString& strName) const { return m_dir.path() + u'/' + strName; }
+
+    QStringList Listing() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    testing_support::EnvGuard m_env;
+    QTemporaryDir m_dir;
+    TestHttpServer m_server;
+};
+
+} // namespace
+
+TEST_F(Downloader, Table)
+{
+    const QByteArray body = QByteArrayLiteral("NEW CONTENT\r\n\x00\xff");
+    const QByteArray big = RandomBytes(1000);
+    m_server.Serve("/new.bin", body);
+    m_server.Serve("/empty.bin", QByteArray());
+    m_server.Redirect("/moved", "/new.bin");
+    m_server.Redirect("/moved-twice", "/moved", 301);
+    m_server.Redirect("/to-file", "file:///etc/hostname");
+    m_server.Redirect("/loop", "http://127.0.0.1:" + QByteArray::number(m_server.Port()) + "/loop", 307);
+    m_server.ServeAs("/nolength", body, TestHttpServer::Send::NoLength);
+    m_server.Status("/error", 500, "server error page");
+    // Closed a moment later: Qt asks again more often when the close comes with the data.
+    m_server.ServeAs("/short", big, TestHttpServer::Send::Truncate, 100, 100);
+    m_server.ServeAs("/stall", big, TestHttpServer::Send::Stall, 100);
+
+    const QString strBase = m_server.Url(QString());
+    const QString strClosed = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(TestHttpServer::ClosedPort());
+    const QByteArray old = "OLD";
+    struct Case {
+        QString strName;
+        QString strUrl;
+        QString strFile;
+        bool fOk;
+        QByteArray content;           // of new.bin afterwards
+        QList<QByteArray> requested;  // paths, in order
+        QString strError;             // exact, when it is ours
+        bool fMayRetry = false;       // Qt may ask once more after a connection closed early
+    };
+    const QString strNew = Q("new.bin");
+    const QList<QByteArray> none;
+    const Case cases[] = {
+        {Q("200 replaces the old file"), strBase + Q("/new.bin"), strNew, true, body, {"/new.bin"}, {}},
+        {Q("empty 200"), strBase + Q("/empty.bin"), strNew, true, QByteArray(), {"/empty.bin"}, {}},
+        {Q("redirects"), strBase + Q("/moved-twice"), strNew, true, body, {"/moved-twice", "/moved", "/new.bin"}, {}},
+        {Q("no length"), strBase + Q("/nolength"), strNew, true, body, {"/nolength"}, {}},
+        {Q("scheme in capitals"), Q("HTTP://127.0.0.1:%1/new.bin").arg(m_server.Port()), strNew, true, body,
+         {"/new.bin"}, {}},
+        {Q("blanks around"), Q("  ") + strBase + Q("/new.bin "), strNew, true, body, {"/new.bin"}, {}},
+        {Q("404"), strBase + Q("/missing"), strNew, false, old, {"/missing"}, {}},
+        {Q("500 with a page"), strBase + Q("/error"), strNew, false, old, {"/error"}, {}},
+        {Q("truncated"), strBase + Q("/short"), strNew, false, old, {"/short"}, {}, true},
+        {Q("stall"), strBase + Q("/stall"), strNew, false, old, {"/stall"},
+         Q("No data for 1000 ms: ") + strBase + Q("/stall")},
+        {Q("redirect to a file"), strBase + Q("/to-file"), strNew, false, old, {"/to-file"},
+         Q("Redirected to an address that is not http or https: file:///etc/hostname")},
+        {Q("redirect loop"), strBase + Q("/loop"), strNew, false, old, QList<QByteArray>(21, "/loop"),
+         Q("Too many redirects: ") + strBase + Q("/loop")},
+        {Q("closed port"), strClosed, strNew, false, old, none, {}},
+        {Q("blank address"), Q(" \t "), strNew, false, old, none, Q("No address to download")},
+        {Q("ftp"), Q("ftp://127.0.0.1/new.bin"), strNew, false, old, none,
+         Q("Not an http or https address: ftp://127.0.0.1/new.bin")},
+        {Q("file"), Q("file:///etc/hostname"), strNew, false, old, none,
+         Q("Not an http or https address: file:///etc/hostname")},
+        {Q("data"), Q("data:,hello"), strNew, false, old, none, Q("Not an http or https address: data:,hello")},
+        {Q("no scheme"), Q("127.0.0.1/new.bin"), strNew, false, old, none,
+         Q("Not an http or https address: 127.0.0.1/new.bin")},
+        {Q("no host"), Q("http:///new.bin"), strNew, false, old, none, Q("Not an http or https address: http:///new.bin")},
+        {Q("empty name"), strBase + Q("/new.bin"), QString(), false, old, none,
+         Q("Not a file name to download to: ") + File(QString())},
+        {Q("dot"), strBase + Q("/new.bin"), Q("."), false, old, none, Q("Not a file name to download to: ") + File(Q("."))},
+        {Q("dot dot"), strBase + Q("/new.bin"), Q(".."), false, old, none,
+         Q("Not a file name to download to: ") + File(Q(".."))},
+        {Q("control character"), strBase + Q("/new.bin"), Q("new\x01.bin"), false, old, none,
+         Q("Not a file name to download to: ") + File(Q("new\x01.bin"))},
+        {Q("delete character"), strBase + Q("/new.bin"), Q("new\x7f"), false, old, none,
+         Q("Not a file name to download to: ") + File(Q("new\x7f"))},
+    };
+
+    auto downloader = platform::CreateDownloader(1000ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strName.toStdString());
+        Write(File(strNew), old);
+        const qsizetype before = m_server.Requests().size();
+        const auto result = downloader->Download(c.strUrl, File(c.strFile), {});
+        EXPECT_EQ(result.fOk, c.fOk) << result.strError;
+        if (c.fOk) {
+            EXPECT_EQ(result.strError, QString());
+        } else if (!c.strError.isEmpty()) {
+            EXPECT_EQ(result.strError, c.strError);
+        } else {
+            EXPECT_FALSE(result.strError.isEmpty());
+        }
+        EXPECT_EQ(ReadAll(File(strNew)), c.content);
+        EXPECT_EQ(Listing(), QStringList{strNew});
+        const QList<QByteArray> paths = Paths(m_server.Requests(), before);
+        if (c.fMayRetry && paths.size() == c.requested.size() + 1) {
+            EXPECT_EQ(paths, c.requested + QList<QByteArray>{c.requested.last()});
+        } else {
+            EXPECT_EQ(paths, c.requested);
+        }
+    }
+}
+
+TEST_F(Downloader, FolderInsteadOfFileFailsAndLeavesIt)
+{
+    m_server.Serve("/new.bin", "NEW");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(Q("new.bin")));
+    const auto result = platform::CreateDownloader()->Download(m_server.Url(Q("/new.bin")), File(Q("new.bin")), {});
+    EXPECT_FALSE(result.fOk);
+    EXPECT_TRUE(QFileInfo(File(Q("new.bin"))).isDir());
+    EXPECT_EQ(Listing(), QStringList{Q("new.bin")});
+}
+
+TEST_F(Downloader, MissingFolderSendsNoRequest)
+{
+    m_server.Serve("/new.bin", "NEW");
+    const QString strFile = File(Q("no such folder/new.bin"));
+    const auto result = platform::CreateDownloader()->Download(m_server.Url(Q("/new.bin")), strFile, {});
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("No such file or directory: ") + strFile + Q(".part"));
+    EXPECT_TRUE(m_server.Requests().isEmpty());
+}
+
+// A slow but steady server is no stall: the time-out counts silence, not the whole download.
+TEST_F(Downloader, DripSlowerThanTheTimeOutInTotal)
+{
+    const QByteArray body = RandomBytes(1500);
+    m_server.ServeAs("/drip", body, TestHttpServer::Send::Drip, 100, 100);
+    const auto result = platform::CreateDownloader(1000ms)->Download(m_server.Url(Q("/drip")), File(Q("d.bin")), {});
+    EXPECT_TRUE(result.fOk) << result.strError;
+    EXPECT_EQ(ReadAll(File(Q("d.bin"))), body);
+}
+
+TEST_F(Downloader, ProgressIsMonotonicNeverNestedAndEndsAtTheTotal)
+{
+    const qint64 i64Size = 4 * 1024 * 1024;
+    const QByteArray body = RandomBytes(i64Size);
+    m_server.ServeAs("/big", body, TestHttpServer::Send::Drip, 64 * 1024, 10);
+
+    QList<QPair<qint64, qint64>> calls;
+    int intDepth = 0;
+    int intMaxDepth = 0;
+    int intTicks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++intTicks; });
+    ticker.start(1);
+    const QString strPart = File(Q("big.bin.part"));
+    auto fnProgress = [&](qint64 i64Done, qint64 i64Total) {
+        intMaxDepth = std::max(intMaxDepth, ++intDepth);
+        calls.append({i64Done, i64Total});
+        // The first call lets the window work until a good part more has
+        // arrived, so later progress comes while it is still inside.
+        if (calls.size() == 1) {
+            const qint64 i64Until = std::min(i64Size - 128 * 1024, i64Done + 1024 * 1024);
+            const QDeadlineTimer deadline(30000);
+            while (QFileInfo(strPart).size() < i64Until && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } else {
+            QCoreApplication::processEvents();
+        }
+        --intDepth;
+    };
+    const auto result = platform::CreateDownloader()->Download(m_server.Url(Q("/big")), File(Q("big.bin")), fnProgress);
+    ASSERT_TRUE(result.fOk) << result.strError;
+    EXPECT_EQ(ReadAll(File(Q("big.bin"))), body);
+    EXPECT_EQ(intMaxDepth, 1);
+    EXPECT_GT(intTicks, 0);
+    ASSERT_GE(calls.size(), 2);
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].second, i64Size) << i;
+        if (i > 0) {
+            EXPECT_GE(calls[i].first, calls[i - 1].first) << i;
+        }
+    }
+    EXPECT_EQ(calls.last(), qMakePair(i64Size, i64Size));
+    EXPECT_EQ(Listing(), QStringList{Q("big.bin")});
+}
+
+TEST_F(Downloader, TotalsAboveFourGibibytesKeepTheirSize)
+{
+    const qint64 i64Announced = 5LL * 1024 * 1024 * 1024;
+    TestHttpServer::Answer answer;
+    answer.body = "abc";
+    answer.send = TestHttpServer::Send::Truncate;
+    answer.i64Length = i64Announced;
+    answer.i64Sent = 3;
+    m_server.Set("/huge", answer);
+    QList<qint64> totals;
+    const auto result = platform::CreateDownloader()->Download(
+        m_server.Url(Q("/huge")), File(Q("huge.bin")), [&](qint64, qint64 i64Total) { totals.append(i64Total); });
+    EXPECT_FALSE(result.fOk);
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last(), i64Announced);
+    EXPECT_TRUE(Listing().isEmpty());
+}
+
+// Without a length the total is 0 until the end, when it is what arrived.
+TEST_F(Downloader, UnknownTotalIsZeroUntilTheEnd)
+{
+    const QByteArray body = RandomBytes(300);
+    TestHttpServer::Answer answer;
+    answer.body = body;
+    answer.send = TestHttpServer::Send::Drip;
+    answer.fLength = false;
+    answer.i64Sent = 30;
+    answer.intDripMs = 150;
+    m_server.Set("/nolength", answer);
+    QList<QPair<qint64, qint64>> calls;
+    const auto result = platform::CreateDownloader()->Download(
+        m_server.Url(Q("/nolength")), File(Q("n.bin")),
+        [&](qint64 i64Done, qint64 i64Total) { calls.append({i64Done, i64Total}); });
+    ASSERT_TRUE(result.fOk) << result.strError;
+    EXPECT_EQ(ReadAll(File(Q("n.bin"))), body);
+    ASSERT_GE(calls.size(), 2);
+    for (qsizetype i = 0; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].second, 0) << i;
+        EXPECT_LE(calls[i].first, calls[i + 1].first) << i;
+    }
+    EXPECT_EQ(calls.last(), qMakePair(qint64(300), qint64(300)));
+}
+
+TEST_F(Downloader, GoesThroughTheSystemProxy)
+{
+    m_server.Serve("/pkg/new.bin", "THROUGH THE PROXY");
+    m_env.Set("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(m_server.Port()).toLatin1());
+    const auto result = platform::CreateDownloader()->Download(Q("http://updates.hourvane.invalid/pkg/new.bin"),
+                                                               File(Q("new.bin")), {});
+    ASSERT_TRUE(result.fOk) << result.strError;
+    EXPECT_EQ(ReadAll(File(Q("new.bin"))), "THROUGH THE PROXY");
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].target, "http://updates.hourvane.invalid/pkg/new.bin");
+}
+
+TEST_F(Downloader, LocalServerIsNeverReachedThroughTheProxy)
+{
+    m_server.Serve("/new.bin", "DIRECT");
+    m_env.Set("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort()).toLatin1());
+    const auto result = platform::CreateDownloader()->Download(m_server.Url(Q("/new.bin")), File(Q("new.bin")), {});
+    ASSERT_TRUE(result.fOk) << result.strError;
+    EXPECT_EQ(m_server.Requests().value(0).target, "/new.bin");
+}
+
+// Quitting the application ends every nested event loop, the download's too.
+TEST_F(Downloader, QuitDuringADownloadFailsIt)
+{
+    m_server.ServeAs("/drip", RandomBytes(5000), TestHttpServer::Send::Drip, 50, 50);
+    Write(File(Q("s.bin")), "OLD");
+    platform::DownloadResult result{true, {}};
+    bool fReturned = false;
+    QTimer::singleShot(0, [&] {
+        result = platform::CreateDownloader()->Download(m_server.Url(Q("/drip")), File(Q("s.bin")),
+                                                        [](qint64, qint64) { QCoreApplication::quit(); });
+        fReturned = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(fReturned);
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("The download was interrupted: ") + m_server.Url(Q("/drip")));
+    EXPECT_EQ(Listing(), QStringList{Q("s.bin")});
+    EXPECT_EQ(ReadAll(File(Q("s.bin"))), "OLD");
+}
+
+// Qt at times finishes a reply whose connection closed before its announced
+// length arrived without an error; it is still a failure, every time.
+TEST_F(Downloader, ShortBodyFailsEveryTime)
+{
+    const QByteArray body = RandomBytes(1000);
+    m_server.ServeAs("/short", body, TestHttpServer::Send::Truncate, 100, 10);
+    // It happens to a few downloads in a hundred here.
+    auto downloader = platform::CreateDownloader();
+    for (int i = 0; i < 100; ++i) {
+        const auto result = downloader->Download(m_server.Url(Q("/short")), File(Q("short.bin")), {});
+        EXPECT_FALSE(result.fOk) << i;
+        EXPECT_TRUE(Listing().isEmpty()) << i;
+    }
+}

@@ -1,0 +1,441 @@
+// Starts with administrator rights, against a fake pkexec on an injected path:
+// refusals, the hand-over, the exact argument lists and the waits.
+#include "QtPrinters.h"
+#include "TestEnv.h"
+
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <ctime>
+
+#include <sys/stat.h>
+
+using platform::ElevatedStart;
+
+namespace {
+
+QString Q(const char* psz)
+{
+    return QString::fromUtf8(psz);
+}
+
+void WriteFile(const QString& strFile, const QByteArray& bytes, QFileDevice::Permissions permissions)
+{
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << strFile;
+    file.write(bytes);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(permissions));
+}
+
+QByteArray ReadAll(const QString& strFile)
+{
+    QFile file(strFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Lets events in until the file exists; false after ten seconds.
+bool WaitForFile(const QString& strFile)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(strFile)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets events in (the elevator reaps what it did not wait for) until the process is gone.
+bool WaitGone(const QByteArray& pid)
+{
+    const QDeadlineTimer deadline(10000);
+    while (QFileInfo::exists(QString::fromLatin1("/proc/" + pid.trimmed()))) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Each line one argument in brackets, so no argument and one empty argument differ.
+constexpr char kRecordArgs[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done";
+
+class Elevator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_strDir = QFileInfo(m_tmp.path()).canonicalFilePath();
+        ASSERT_TRUE(QDir(m_strDir).mkpath(Q("bin")));
+        m_env.Unset("DISPLAY");
+        m_env.Unset("XAUTHORITY");
+    }
+
+    void TearDown() override
+    {
+        // Installers still waiting end now.
+        for (const QString& strFolder : std::as_const(m_slInstallers))
+            WriteFile(strFolder + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        for (const QString& strFolder : std::as_const(m_slInstallers)) {
+            if (QFileInfo::exists(strFolder + Q("/pid"))) {
+                EXPECT_TRUE(WaitGone(ReadAll(strFolder + Q("/pid"))));
+            }
+        }
+    }
+
+    // A fake pkexec: records its arguments, then runs strAnswer (bash).
+    QString FakePkexec(const QByteArray& answer)
+    {
+        const QString strPath = m_strDir + Q("/bin/pkexec");
+        WriteFile(strPath,
+                  "#!/bin/bash\n"
+                  "dir=\"$(dirname \"$0\")\"\n" +
+                      QByteArray(kRecordArgs) + " > \"$dir/pkexec.args\"\n" + answer + "\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return strPath;
+    }
+
+    // What pkexec does once authorised: every descriptor above 2 closes, and it becomes the program.
+    static QByteArray HandOver()
+    {
+        return "for fd in $(ls /proc/$$/fd); do\n"
+               "  case $fd in 0|1|2|255) ;; *) eval \"exec $fd>&-\" ;; esac\n"
+               "done\n"
+               "exec \"$@\"";
+    }
+
+    // An installer script in a folder of its own, without execute rights; it
+    // records its arguments, display and pid, then runs body.
+    QString Installer(const QString& strName, const QByteArray& body)
+    {
+        const QString strFolder = m_strDir + u'/' + strName + Q(" dir");
+        EXPECT_TRUE(QDir().mkpath(strFolder));
+        m_slInstallers.append(strFolder);
+        const QString strPath = strFolder + u'/' + strName + Q(".sh");
+        WriteFile(strPath,
+                  "#!/bin/sh\n"
+                  "dir=\"$(dirname \"$0\")\"\n" +
+                      QByteArray(kRecordArgs) +
+                      " > \"$dir/args.tmp\"\n"
+                      "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\n' \"${DISPLAY-unset}\" \"${XAUTHORITY-unset}\" > \"$dir/env\"\n"
+                      "echo $$ > \"$dir/pid\"\n"
+                      "mv \"$dir/args.tmp\" \"$dir/args\"\n" +
+                      body + "\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        return strPath;
+    }
+
+    // An installer that runs until the test releases it (at most a minute).
+    QString WaitingInstaller(const QString& strName)
+    {
+        return Installer(strName, "i=0\n"
+                                  "while [ ! -e \"$dir/release\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
+                                  "touch \"$dir/done\"");
+    }
+
+    static QString Folder(const QString& strInstaller) { return QFileInfo(strInstaller).path(); }
+
+    // Kept to the end of the test, so it reaps what it did not wait for.
+    platform::IElevator* Create(bool fAdmin, const QString& strPkexec)
+    {
+        m_elevators.push_back(platform::CreateElevator({strPkexec, [fAdmin] { return fAdmin; }}));
+        return m_elevators.back().get();
+    }
+
+    testing_support::EnvGuard m_env;
+    QTemporaryDir m_tmp;
+    QString m_strDir;
+    QStringList m_slInstallers;
+    std::vector<std::unique_ptr<platform::IElevator>> m_elevators;
+};
+
+void ExpectResult(const ElevatedStart& result, bool fStarted, bool fRefused, bool fEnded, int intExitCode,
+                  int intErrorCode = 0)
+{
+    EXPECT_EQ(result.fStarted, fStarted);
+    EXPECT_EQ(result.fRefused, fRefused);
+    EXPECT_EQ(result.fEnded, fEnded);
+    EXPECT_EQ(result.intExitCode, intExitCode);
+    EXPECT_EQ(result.intErrorCode, intErrorCode);
+}
+
+} // namespace
+
+TEST_F(Elevator, RefusalsStartNothing)
+{
+    struct Case {
+        QByteArray answer;
+        bool fWait;
+        bool fRefused;
+        int intExitCode;
+    };
+    const Case cases[] = {
+        {"exit 126", false, true, 126}, {"exit 127", false, true, 127}, {"exit 126", true, true, 126},
+        {"exit 127", true, true, 127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString() + (c.fWait ? " waited" : ""));
+        const QString strInstaller = Installer(Q("setup"), "exit 0");
+        platform::IElevator* elevator = Create(false, FakePkexec(c.answer));
+        ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), c.fWait), false, c.fRefused, false,
+                     c.intExitCode);
+        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), "[" + strInstaller.toUtf8() + "]\n[/silent]\n");
+        EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/args")));
+    }
+}
+
+TEST_F(Elevator, HandOverWithExactArguments)
+{
+    const QByteArray home = qgetenv("HOME");
+    struct Case {
+        const char* pszName;
+        QByteArray display;     // "" unset
+        QByteArray xauthority;  // "" unset
+        bool fHomeAuthority;    // ~/.Xauthority exists
+        QString strParams;
+        QByteArray pkexecPrefix; // before the installer's path
+        QByteArray args;         // the installer's
+        QByteArray env;          // what the installer sees
+    };
+    const Case cases[] = {
+        {"silent, no display", "", "", false, Q("/silent"), "", "[/silent]\n", "DISPLAY=unset\nXAUTHORITY=unset\n"},
+        {"package, no display", "", "", true, Q(" "), "", "", "DISPLAY=unset\nXAUTHORITY=unset\n"},
+        {"package with display", ":77", "/run/user/5/xauth", true, Q(" "),
+         "[/usr/bin/env]\n[DISPLAY=:77]\n[XAUTHORITY=/run/user/5/xauth]\n", "",
+         "DISPLAY=:77\nXAUTHORITY=/run/user/5/xauth\n"},
+        {"silent with display", ":0.0", "/tmp/x auth", false, Q("/silent"),
+         "[/usr/bin/env]\n[DISPLAY=:0.0]\n[XAUTHORITY=/tmp/x auth]\n", "[/silent]\n",
+         "DISPLAY=:0.0\nXAUTHORITY=/tmp/x auth\n"},
+        {"display, authority in home", ":1", "", true, Q(" "),
+         "[/usr/bin/env]\n[DISPLAY=:1]\n[XAUTHORITY=" + home + "/.Xauthority]\n", "",
+         "DISPLAY=:1\nXAUTHORITY=" + home + "/.Xauthority\n"},
+        {"display only", ":1", "", false, Q(" "), "[/usr/bin/env]\n[DISPLAY=:1]\n", "", "DISPLAY=:1\nXAUTHORITY=unset\n"},
+        {"two parameters", "", "", false, Q("/silent /dir=\"a b\""), "", "[/silent]\n[/dir=a b]\n",
+         "DISPLAY=unset\nXAUTHORITY=unset\n"},
+    };
+    const QString strHomeAuthority = QString::fromLocal8Bit(home) + Q("/.Xauthority");
+    int intRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        testing_support::EnvGuard env;
+        if (!c.display.isEmpty())
+            env.Set("DISPLAY", c.display);
+        if (!c.xauthority.isEmpty())
+            env.Set("XAUTHORITY", c.xauthority);
+        QFile::remove(strHomeAuthority);
+        if (c.fHomeAuthority)
+            WriteFile(strHomeAuthority, "cookie", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString strInstaller = Installer(Q("setup %1").arg(++intRun), "exit 3");
+        platform::IElevator* elevator = Create(false, FakePkexec(HandOver()));
+        ExpectResult(elevator->StartElevated(strInstaller, c.strParams, true), true, false, true, 3);
+        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), c.pkexecPrefix + "[" + strInstaller.toUtf8() + "]\n" + c.args);
+        EXPECT_EQ(ReadAll(Folder(strInstaller) + Q("/args")), c.args);
+        EXPECT_EQ(ReadAll(Folder(strInstaller) + Q("/env")), c.env);
+    }
+    QFile::remove(strHomeAuthority);
+}
+
+// pkexec ending otherwise (its errors end it with 127 too) is no refusal,
+// and no start either.
+TEST_F(Elevator, OtherEndsOfPkexecStartNothing)
+{
+    const QString strInstaller = Installer(Q("setup"), "exit 0");
+    for (const bool fWait : {false, true}) {
+        ExpectResult(Create(false, FakePkexec("exit 1"))->StartElevated(strInstaller, Q("/silent"), fWait), false,
+                     false, false, 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/args")));
+}
+
+// A program that ends at once, with pkexec's codes even, was started.
+TEST_F(Elevator, ProgramEndingAtOnceWasStarted)
+{
+    for (const bool fWait : {false, true}) {
+        for (const int intCode : {0, 126, 127}) {
+            const QString strInstaller = Installer(Q("setup"), "exit " + QByteArray::number(intCode));
+            ExpectResult(Create(false, FakePkexec(HandOver()))->StartElevated(strInstaller, Q("/silent"), fWait),
+                         true, false, fWait, fWait ? intCode : 0);
+        }
+    }
+}
+
+// The installer's own exit code 126 after the hand-over is no refusal.
+TEST_F(Elevator, ExitCodeOfTheProgramAfterTheHandOverIsNotARefusal)
+{
+    const QString strInstaller = Installer(Q("setup"), "i=0\n"
+                                                       "while [ ! -e \"$dir/release\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
+                                                       "exit 126");
+    // Released only once it runs: the hand-over is seen while it still does.
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(Folder(strInstaller) + Q("/args"))) {
+            release.stop();
+            WriteFile(Folder(strInstaller) + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    });
+    release.start(10);
+    ExpectResult(Create(false, FakePkexec(HandOver()))->StartElevated(strInstaller, Q("/silent"), true), true, false,
+                 true, 126);
+}
+
+// Without waiting for the program, the start still waits for the user's
+// answer, and lets events in meanwhile.
+TEST_F(Elevator, StartNotWaitedReturnsOnceHandedOver)
+{
+    const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
+    const QString strInstaller = WaitingInstaller(Q("setup"));
+    // The user answers the prompt while the start waits.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
+            answer.stop();
+            WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    });
+    answer.start(10);
+    platform::IElevator* elevator = Create(false, strPkexec);
+    ExpectResult(elevator->StartElevated(strInstaller, Q(" "), false), true, false, false, 0);
+    EXPECT_FALSE(answer.isActive());
+    ASSERT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
+    EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/done")));
+
+    // Once released it ends, and is reaped without a wait.
+    WriteFile(Folder(strInstaller) + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/done")));
+    EXPECT_TRUE(WaitGone(ReadAll(Folder(strInstaller) + Q("/pid"))));
+}
+
+TEST_F(Elevator, MissingPkexecStartsNothing)
+{
+    const QString strInstaller = Installer(Q("setup"), "exit 0");
+    ExpectResult(Create(false, m_strDir + Q("/bin/no-pkexec"))->StartElevated(strInstaller, Q("/silent"), true), false,
+                 false, false, 0, ENOENT);
+    ExpectResult(Create(true, QString())->StartElevated(QString(), Q("/silent"), true), false, false, false, 0, ENOENT);
+    ExpectResult(Create(true, QString())->StartElevated(m_strDir + Q("/none.sh"), Q("/silent"), true), false, false,
+                 false, 0, ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/args")));
+}
+
+TEST_F(Elevator, AsAdministratorStartsDirectly)
+{
+    const QString strPkexec = FakePkexec(HandOver());
+    m_env.Set("DISPLAY", ":5");
+    const QString strWaited = Installer(Q("waited"), "exit 4");
+    platform::IElevator* elevator = Create(true, strPkexec);
+    ExpectResult(elevator->StartElevated(strWaited, Q("/silent"), true), true, false, true, 4);
+    EXPECT_EQ(ReadAll(Folder(strWaited) + Q("/args")), "[/silent]\n");
+    EXPECT_EQ(ReadAll(Folder(strWaited) + Q("/env")), "DISPLAY=:5\nXAUTHORITY=unset\n");
+
+    const QString strLeft = WaitingInstaller(Q("left"));
+    ExpectResult(elevator->StartElevated(strLeft, Q(" "), false), true, false, false, 0);
+    ASSERT_TRUE(WaitForFile(Folder(strLeft) + Q("/args")));
+    EXPECT_EQ(ReadAll(Folder(strLeft) + Q("/args")), "");
+    EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
+}
+
+// Downloaded files come without execute rights; the owner's is added, nothing else.
+TEST_F(Elevator, ProgramMadeExecutableForItsOwner)
+{
+    const QString strInstaller = Installer(Q("setup"), "exit 0");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(strInstaller).constData(), &info), 0);
+    ASSERT_EQ(info.st_mode & 07777, 0640u);
+    ExpectResult(Create(true, QString())->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 0);
+    ASSERT_EQ(::stat(QFile::encodeName(strInstaller).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0740u);
+}
+
+TEST_F(Elevator, EndingStopsTheWaitAndLaterOnes)
+{
+    const QString strFirst = WaitingInstaller(Q("first"));
+    platform::IElevator* elevator = Create(true, QString());
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(Folder(strFirst) + Q("/args"))) {
+            ending.stop();
+            elevator->EndWaits();
+        }
+    });
+    ending.start(10);
+    ExpectResult(elevator->StartElevated(strFirst, Q("/silent"), true), true, false, false, 0);
+    EXPECT_FALSE(QFileInfo::exists(Folder(strFirst) + Q("/done")));
+
+    // Later programs still start; their waits end at once.
+    const QString strSecond = WaitingInstaller(Q("second"));
+    ExpectResult(elevator->StartElevated(strSecond, Q("/silent"), true), true, false, false, 0);
+    EXPECT_TRUE(WaitForFile(Folder(strSecond) + Q("/args")));
+}
+
+// Ending while pkexec still asks: the start is not known, the prompt stays.
+TEST_F(Elevator, EndingWhilePkexecAsks)
+{
+    const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
+    const QString strInstaller = WaitingInstaller(Q("setup"));
+    platform::IElevator* elevator = Create(false, strPkexec);
+    QTimer ending;
+    QObject::connect(&ending, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
+            ending.stop();
+            elevator->EndWaits();
+        }
+    });
+    ending.start(10);
+    ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), false), false, false, false, 0);
+    WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
+}
+
+// A quit ends every nested loop, the wait's too; after it no wait is begun.
+TEST_F(Elevator, QuitEndsTheWait)
+{
+    const QString strFirst = WaitingInstaller(Q("first"));
+    platform::IElevator* elevator = Create(true, QString());
+    ElevatedStart result;
+    bool fReturned = false;
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (QFileInfo::exists(Folder(strFirst) + Q("/args"))) {
+            quit.stop();
+            QCoreApplication::quit();
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        quit.start(10);
+        result = elevator->StartElevated(strFirst, Q("/silent"), true);
+        fReturned = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(fReturned);
+    ExpectResult(result, true, false, false, 0);
+
+    const QString strSecond = Installer(Q("second"), "exit 0");
+    ExpectResult(elevator->StartElevated(strSecond, Q("/silent"), true), true, false, false, 0);
+}
+
+// The wait sleeps on the process and the event queue together.
+TEST_F(Elevator, TwoSecondWaitCostsNextToNoProcessorTime)
+{
+    const QString strInstaller = Installer(Q("setup"), "sleep 2");
+    platform::IElevator* elevator = Create(true, QString());
+    const double before = ThreadSeconds();
+    ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 0);
+    EXPECT_LT(ThreadSeconds() - before, 0.2);
+}

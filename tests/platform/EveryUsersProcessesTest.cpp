@@ -1,0 +1,221 @@
+// The process list of every user: real processes of this user and of another,
+// and the program name where the program file cannot be read.
+#include "QtPrinters.h"
+
+#include "platform/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "TestEnv.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Q(const char* psz)
+{
+    return QString::fromUtf8(psz);
+}
+
+std::optional<platform::SystemProcess> Listed(qint64 pid)
+{
+    for (const platform::SystemProcess& p : platform::EveryUsersProcesses()) {
+        if (p.pid == pid)
+            return p;
+    }
+    return std::nullopt;
+}
+
+QByteArray ReadProc(qint64 pid, const char* pszName)
+{
+    QFile file(QStringLiteral("/proc/%1/").arg(pid) + QLatin1String(pszName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+constexpr uid_t kNobody = 65534;
+
+void BecomeNobody()
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        ::_exit(127);
+}
+
+// Copies of sleep under names of their own, in a folder every user can enter.
+class EveryUsersProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        m_strDir = QFileInfo(m_tmp.path()).canonicalFilePath();
+        QFile::setPermissions(m_strDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    }
+
+    // Tests run side by side: every name carries this process's number, which
+    // also makes it longer than the kernel's 15-byte short name.
+    static QString Unique(const char* pszName) { return Q(pszName) + QString::number(QCoreApplication::applicationPid()); }
+
+    QString Program(const QString& strName)
+    {
+        const QString strPath = m_strDir + u'/' + strName;
+        if (!QFileInfo::exists(strPath)) {
+            EXPECT_TRUE(QFile::copy(Q("/bin/sleep"), strPath));
+        }
+        return strPath;
+    }
+
+    // Ends the sleepers at the end of each test.
+    void TearDown() override
+    {
+        for (const auto& pProcess : m_started) {
+            pProcess->kill();
+            pProcess->waitForFinished(3000);
+        }
+    }
+
+    // A sleeper of strProgram, kept to the end of the test.
+    QProcess& Start(const QString& strProgram, bool fAsNobody = false)
+    {
+        m_started.push_back(std::make_unique<QProcess>());
+        QProcess& process = *m_started.back();
+        if (fAsNobody)
+            process.setChildProcessModifier(BecomeNobody);
+        process.start(strProgram, {Q("60")});
+        EXPECT_TRUE(process.waitForStarted(5000)) << process.errorString().toStdString();
+        return process;
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_strDir;
+    std::vector<std::unique_ptr<QProcess>> m_started;
+};
+
+constexpr char kProbeVar[] = "HV_EVERY_USER_PROBE";
+
+} // namespace
+
+TEST(ProgramName, FromTheFileElseTheCommandLineElseTheShortName)
+{
+    struct Case {
+        const char* pszName;
+        QString strExe;
+        QByteArray cmdline;
+        QByteArray comm;
+        QString strExpected;
+    };
+    const QByteArray unicode = QStringLiteral(u"Ünïcødé-Setup-Program").toUtf8();
+    const Case cases[] = {
+        {"program file", Q("/opt/z/ZEMPASetup"), QByteArrayLiteral("other\0"), "x\n", Q("ZEMPASetup")},
+        {"program file at the root", Q("/init"), {}, {}, Q("init")},
+        {"command line as started", {}, QByteArrayLiteral("/opt/z/ZEMPASetup\0/silent\0"), "ZEMPASetup\n",
+         Q("ZEMPASetup")},
+        {"short name cut at 15 bytes", {}, QByteArrayLiteral("/opt/ZEMPASetup.exe.long\0"), "ZEMPASetup.exe.\n",
+         Q("ZEMPASetup.exe.long")},
+        {"cut inside a character", {}, "/opt/" + unicode + '\0', unicode.left(15) + '\n',
+         QStringLiteral(u"Ünïcødé-Setup-Program")},
+        {"login shell", {}, QByteArrayLiteral("-bash\0"), "bash\n", Q("bash")},
+        {"script", {}, QByteArrayLiteral("/bin/sh\0/opt/ZEMPASetup\0"), "ZEMPASetup\n", Q("ZEMPASetup")},
+        {"kernel thread", {}, {}, "kthreadd\n", Q("kthreadd")},
+        {"rewritten title", {}, "nginx: master process /usr/sbin/nginx", "nginx\n", Q("nginx")},
+        {"title without separators", {}, "/opt/z/ZEMPASetup", "ZEMPASetup\n", Q("ZEMPASetup")},
+        {"shorter short name is no cut", {}, QByteArrayLiteral("/opt/sleeper\0"), "sleep\n", Q("sleep")},
+        {"nothing readable", {}, {}, {}, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ProgramName(c.strExe, c.cmdline, c.comm), c.strExpected) << c.pszName;
+}
+
+TEST_F(EveryUsersProcesses, ListedWithProgramFileAndName)
+{
+    const QString strUpper = Program(Unique("ZEMPASetup"));
+    const QString strLower = Program(Unique("zempasetup"));
+    QProcess& upper = Start(strUpper);
+    QProcess& lower = Start(strLower);
+
+    const auto processes = platform::EveryUsersProcesses();
+    for (qsizetype i = 1; i < processes.size(); ++i)
+        EXPECT_LT(processes[i - 1].pid, processes[i].pid);
+    for (const auto& [pProcess, strExe] : {std::pair{&upper, strUpper}, std::pair{&lower, strLower}}) {
+        const auto p = Listed(pProcess->processId());
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(p->strExePath, strExe);
+        EXPECT_EQ(p->strName, QFileInfo(strExe).fileName());
+    }
+    const auto self = Listed(QCoreApplication::applicationPid());
+    ASSERT_TRUE(self.has_value());
+    EXPECT_EQ(self->strName, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+TEST_F(EveryUsersProcesses, OtherUsersProcessesAreListed)
+{
+    if (::getuid() != 0) {
+        // Not root: init is another user's, and its program file cannot be read.
+        struct stat info {};
+        if (::stat("/proc/1", &info) != 0 || info.st_uid == ::getuid())
+            GTEST_SKIP() << "no process of another user is known";
+        const auto init = Listed(1);
+        ASSERT_TRUE(init.has_value());
+        if (QFileInfo(Q("/proc/1/exe")).symLinkTarget().isEmpty()) {
+            EXPECT_EQ(init->strExePath, QString());
+        }
+        EXPECT_EQ(init->strName, platform::ProgramName(init->strExePath, ReadProc(1, "cmdline"), ReadProc(1, "comm")));
+        EXPECT_FALSE(init->strName.isEmpty());
+        EXPECT_FALSE(platform::EndProcess(1)); // skipped: not ours to end
+        return;
+    }
+    const QString strExe = Program(Unique("ZEMPASetup"));
+    QProcess& foreign = Start(strExe, true);
+    struct stat info {};
+    ASSERT_EQ(::stat(QByteArray("/proc/" + QByteArray::number(foreign.processId())).constData(), &info), 0);
+    ASSERT_EQ(info.st_uid, kNobody);
+    const auto p = Listed(foreign.processId());
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->strExePath, strExe);
+    EXPECT_EQ(p->strName, Unique("ZEMPASetup"));
+    EXPECT_TRUE(platform::EndProcess(foreign.processId()));
+    EXPECT_TRUE(foreign.waitForFinished(3000));
+}
+
+// Seen by a user who cannot read root's program files, root's process still
+// has its full name. The test runs itself again as nobody to look.
+TEST_F(EveryUsersProcesses, NameWithoutTheProgramFile)
+{
+    if (qEnvironmentVariableIsSet(kProbeVar)) {
+        const auto p = Listed(qEnvironmentVariableIntValue(kProbeVar));
+        std::printf("probe|%d|%s|%s\n", p.has_value(), qPrintable(p ? p->strExePath : QString()),
+                    qPrintable(p ? p->strName : QString()));
+        std::fflush(stdout);
+        return;
+    }
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a process that nobody cannot read";
+    const QString strExe = Program(Unique("ZEMPASetup"));
+    const QProcess& rootOwned = Start(strExe);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kProbeVar), QString::number(rootOwned.processId()));
+    env.insert(Q("TMPDIR"), Q("/tmp"));
+    QProcess child;
+    child.setChildProcessModifier(BecomeNobody);
+    testing_support::StartCurrentTestAgain(child, env);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString strOut = QString::fromUtf8(child.readAllStandardOutput());
+    const auto match = QRegularExpression(Q("^probe\\|(.*)$"), QRegularExpression::MultilineOption).match(strOut);
+    ASSERT_TRUE(match.hasMatch()) << strOut << QString::fromUtf8(child.readAllStandardError());
+    EXPECT_EQ(match.captured(1), Q("1||") + Unique("ZEMPASetup"));
+}

@@ -1,0 +1,294 @@
+#include "TestHttpServer.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/socket.h>
+
+namespace testing_support {
+
+struct TestHttpServer::State {
+    mutable QMutex mutex;
+    QHash<QByteArray, Answer> answers;
+    QList<Request> requests;
+    quint16 port = 0;
+};
+
+namespace {
+
+QByteArray Reason(int intStatus)
+{
+    switch (intStatus) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+TestHttpServer::Request Parse(const QByteArray& head)
+{
+    TestHttpServer::Request request;
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.target = first.value(1);
+    if (request.target.startsWith("http://") || request.target.startsWith("https://")) {
+        const QUrl url = QUrl::fromEncoded(request.target);
+        request.path = url.path(QUrl::FullyEncoded).toLatin1();
+        if (url.hasQuery())
+            request.path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    } else {
+        request.path = request.target;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    return request;
+}
+
+// One connection: reads requests, records them and answers them, keeping the
+// connection open as HTTP/1.1 servers do. Closing it at once after an answer
+// makes Qt send some requests again.
+class Connection : public QObject {
+public:
+    Connection(QTcpSocket* pSocket, TestHttpServer::State& state) : QObject(pSocket), m_pSocket(pSocket), m_state(state)
+    {
+        connect(pSocket, &QTcpSocket::readyRead, this, &Connection::OnRead);
+        connect(pSocket, &QTcpSocket::disconnected, pSocket, &QObject::deleteLater);
+    }
+
+private:
+    void OnRead()
+    {
+        m_buffer += m_pSocket->readAll();
+        while (!m_fBusy) {
+            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const TestHttpServer::Request request = Parse(m_buffer.left(end));
+            m_buffer.remove(0, end + 4);
+            TestHttpServer::Answer answer;
+            {
+                QMutexLocker lock(&m_state.mutex);
+                m_state.requests.append(request);
+                const auto it = m_state.answers.constFind(request.path);
+                if (it != m_state.answers.cend()) {
+                    answer = *it;
+                } else {
+                    answer.intStatus = 404;
+                    answer.body = "<html><body>Not found</body></html>";
+                }
+            }
+            Reply(answer);
+        }
+    }
+
+    void Reply(const TestHttpServer::Answer& answer)
+    {
+        using Send = TestHttpServer::Send;
+        const bool fLength = answer.fLength && answer.send != Send::NoLength;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.intStatus) + ' ' + Reason(answer.intStatus) +
+                          "\r\nContent-Type: application/octet-stream\r\n";
+        if (fLength) {
+            const qint64 i64Length = answer.i64Length >= 0 ? answer.i64Length : answer.body.size();
+            head += "Content-Length: " + QByteArray::number(i64Length) + "\r\n";
+        } else {
+            head += "Transfer-Encoding: chunked\r\n";
+        }
+        if (answer.send == Send::Truncate)
+            head += "Connection: close\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + answer.location + "\r\n";
+        m_pSocket->write(head + "\r\n");
+        // Without a length the body goes in chunks, ended by an empty one.
+        const auto fnWrite = [this, fLength](const QByteArray& bytes) {
+            if (fLength)
+                m_pSocket->write(bytes);
+            else if (!bytes.isEmpty())
+                m_pSocket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        };
+        const auto fnEnd = [this, fLength] {
+            if (!fLength)
+                m_pSocket->write("0\r\n\r\n");
+        };
+        switch (answer.send) {
+        case Send::Whole:
+        case Send::NoLength:
+            fnWrite(answer.body);
+            fnEnd();
+            break;
+        case Send::Truncate:
+            m_pSocket->write(answer.body.left(answer.i64Sent));
+            m_fBusy = true;
+            QTimer::singleShot(answer.intDripMs, this, &Connection::Finish);
+            break;
+        case Send::Stall:
+            fnWrite(answer.body.left(answer.i64Sent));
+            m_fBusy = true;
+            break;
+        case Send::Drip: {
+            m_fBusy = true;
+            m_i64Dripped = 0;
+            auto* pTimer = new QTimer(this);
+            pTimer->setInterval(answer.intDripMs);
+            connect(pTimer, &QTimer::timeout, this, [this, pTimer, answer, fnWrite, fnEnd] {
+                fnWrite(answer.body.mid(m_i64Dripped, answer.i64Sent));
+                m_i64Dripped += answer.i64Sent;
+                if (m_i64Dripped < answer.body.size())
+                    return;
+                pTimer->deleteLater();
+                fnEnd();
+                m_fBusy = false;
+                OnRead();
+            });
+            pTimer->start();
+            break;
+        }
+        }
+    }
+
+    // Ends the connection once the answer is all written. Our side closes
+    // while we still read: closing with unread data would reset the
+    // connection, which a client may take for a failure and retry.
+    void Finish()
+    {
+        m_fBusy = true;
+        const auto shutDown = [this] {
+            if (m_pSocket->bytesToWrite() == 0)
+                ::shutdown(int(m_pSocket->socketDescriptor()), SHUT_WR);
+        };
+        connect(m_pSocket, &QTcpSocket::bytesWritten, this, shutDown);
+        shutDown();
+    }
+
+    QTcpSocket* m_pSocket;
+    TestHttpServer::State& m_state;
+    QByteArray m_buffer;
+    bool m_fBusy = false; // answering, or closing: further requests wait, or are never answered
+    qint64 m_i64Dripped = 0;
+};
+
+} // namespace
+
+// The server is made inside the thread, so its sockets live there.
+class TestHttpServer::Thread : public QThread {
+public:
+    explicit Thread(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    QSemaphore ready;
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        State& state = *m_state;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* pSocket = server.nextPendingConnection())
+                new Connection(pSocket, state);
+        });
+        if (server.listen(QHostAddress::LocalHost, 0))
+            state.port = server.serverPort();
+        ready.release();
+        exec();
+    }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+TestHttpServer::TestHttpServer() : m_state(std::make_shared<State>()), m_thread(std::make_unique<Thread>(m_state))
+{
+    m_thread->start();
+    m_thread->ready.acquire();
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    m_thread->quit();
+    m_thread->wait();
+}
+
+quint16 TestHttpServer::Port() const
+{
+    return m_state->port;
+}
+
+QString TestHttpServer::Url(const QString& strPath) const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(Port()) + strPath;
+}
+
+void TestHttpServer::Set(const QByteArray& path, const Answer& answer)
+{
+    QMutexLocker lock(&m_state->mutex);
+    m_state->answers.insert(path, answer);
+}
+
+void TestHttpServer::Serve(const QByteArray& path, const QByteArray& body)
+{
+    ServeAs(path, body, Send::Whole);
+}
+
+void TestHttpServer::ServeAs(const QByteArray& path, const QByteArray& body, Send send, qint64 i64Sent, int intDripMs)
+{
+    Answer answer;
+    answer.body = body;
+    answer.send = send;
+    answer.i64Sent = i64Sent;
+    answer.intDripMs = intDripMs;
+    Set(path, answer);
+}
+
+void TestHttpServer::Status(const QByteArray& path, int intStatus, const QByteArray& body)
+{
+    Answer answer;
+    answer.intStatus = intStatus;
+    answer.body = body;
+    Set(path, answer);
+}
+
+void TestHttpServer::Redirect(const QByteArray& path, const QByteArray& location, int intStatus)
+{
+    Answer answer;
+    answer.intStatus = intStatus;
+    answer.location = location;
+    Set(path, answer);
+}
+
+QList<TestHttpServer::Request> TestHttpServer::Requests() const
+{
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->requests;
+}
+
+quint16 TestHttpServer::ClosedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace testing_support

@@ -1,0 +1,73 @@
+// A small HTTP server for download tests: it runs on its own thread on
+// 127.0.0.1 with a free port, answers each path as told and records every
+// request. Connections stay open, as HTTP/1.1 servers keep them.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+namespace testing_support {
+
+class TestHttpServer {
+public:
+    // How the body goes out.
+    enum class Send {
+        Whole,    // at once
+        NoLength, // at once, in chunks, without a length
+        Truncate, // the full length announced, i64Sent bytes sent, the connection closed intDripMs later
+        Stall,    // i64Sent bytes sent, then nothing while the client waits
+        Drip,     // i64Sent bytes every intDripMs
+    };
+
+    struct Answer {
+        int intStatus = 200;
+        QByteArray body;
+        QByteArray location; // the Location header of a redirect
+        Send send = Send::Whole;
+        qint64 i64Length = -1; // the length announced; -1: the body's own
+        bool fLength = true;   // false: chunks without a length, as with NoLength
+        qint64 i64Sent = 0;    // see Send
+        int intDripMs = 0;
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray target; // as sent: a path, or a whole address when sent to a proxy
+        QByteArray path;   // with its query
+        QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
+    };
+
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    quint16 Port() const;
+    // "http://127.0.0.1:<port>" followed by strPath.
+    QString Url(const QString& strPath) const;
+
+    // Unknown paths get 404 with a short page.
+    void Set(const QByteArray& path, const Answer& answer);
+    void Serve(const QByteArray& path, const QByteArray& body);
+    void ServeAs(const QByteArray& path, const QByteArray& body, Send send, qint64 i64Sent = 0, int intDripMs = 0);
+    void Status(const QByteArray& path, int intStatus, const QByteArray& body);
+    void Redirect(const QByteArray& path, const QByteArray& location, int intStatus = 302);
+
+    QList<Request> Requests() const;
+
+    // A port of 127.0.0.1 where nothing listens.
+    static quint16 ClosedPort();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    class Thread;
+    std::unique_ptr<Thread> m_thread;
+};
+
+} // namespace testing_support
