@@ -166,6 +166,7 @@ class NullView final : public IMonitorView {
 public:
     void ShowMonitoringState(bool) override {}
     void SelectLastLogItem() override { ++intSelects; }
+    void UpdateStatusCounts() override {}
     int intSelects = 0;
 };
 

@@ -3,6 +3,8 @@
 #include "untModuleVersions.h"
 #include "untTextLines.h"
 
+#include "platform/TextEncoding.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -86,7 +88,7 @@ void BM_ReadAndSplitDefinitionFile(benchmark::State& state)
             state.SkipWithError("the definition file could not be read");
             return;
         }
-        const QStringList slLines = vu::SplitTextLines(vu::DecodeListText(file.readAll()));
+        const QStringList slLines = platform::SplitTextLines(vu::DecodeListText(file.readAll()));
         benchmark::DoNotOptimize(slLines.size());
     }
     state.SetBytesProcessed(state.iterations() * data.i64Bytes);

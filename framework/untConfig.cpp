@@ -116,7 +116,7 @@ bool TConfig::ReadConfigFile(const QString& strFile)
         QFile file(strFile);
         if (!file.open(QIODevice::ReadOnly))
             throw platform::Error(file.errorString());
-        const QStringList lines = txt::SplitTextLines(platform::DecodeText(file.readAll()));
+        const QStringList lines = platform::SplitTextLines(platform::DecodeText(file.readAll()));
         file.close();
         const qsizetype intCount = lines.size();
 

@@ -371,9 +371,9 @@ QString AsciiUpper(const QString& str);
 QString AsciiLower(const QString& str);
 // "\"" + str + "\""
 QString Quoted(const QString& str);
-// Lines as a text list reads them: a break is CR LF, CR or LF, and a final
-// break adds no empty line.
-QStringList SplitTextLines(QStringView text);
+// Windows wildcards: "*" any run, "?" one character, ASCII case ignored; a
+// final ".*" also matches a name without that dot, so "*.*" matches every name.
+bool WildMatch(QStringView name, QStringView pattern);
 } // namespace txt
 
 template <typename Body, typename Fallback>

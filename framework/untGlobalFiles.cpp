@@ -50,13 +50,6 @@ bool GlobMatch(QStringView name, QStringView pattern)
     return p == pattern.size();
 }
 
-// Windows wildcards: "*" any run, "?" one character, ASCII case ignored. As on
-// Windows, a final ".*" also matches a name without that dot, so "*.*" matches
-// every name.
-bool WildMatch(QStringView name, QStringView pattern)
-{
-    return GlobMatch(name, pattern) || (pattern.endsWith(u".*") && GlobMatch(name, pattern.chopped(2)));
-}
 
 bool ContainsAnyOf(QStringView text, QStringView chars)
 {
@@ -77,7 +70,7 @@ void SearchFolder(const QString& strFolder, QStringView pattern, Fn&& fnEntry)
     QDirIterator it(strFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QFileInfo fi = it.nextFileInfo();
-        if (WildMatch(fi.fileName(), pattern) && !fnEntry(fi))
+        if (txt::WildMatch(fi.fileName(), pattern) && !fnEntry(fi))
             return;
     }
 }
@@ -224,6 +217,11 @@ QString TwoDigits(int intValue)
 
 } // namespace
 
+bool txt::WildMatch(QStringView name, QStringView pattern)
+{
+    return GlobMatch(name, pattern) || (pattern.endsWith(u".*") && GlobMatch(name, pattern.chopped(2)));
+}
+
 bool TGlobalBase::FileExists(QString fnFileName, bool fFullPath)
 {
     return Guarded([&] { return m_texts.strCheckingExists + txt::Quoted(fnFileName); }, [] { return false; },
@@ -308,7 +306,7 @@ bool TGlobalBase::SaveTxtFile(QString strFileName, QString strText, bool fConfir
                          QString(), mb::YesNoWarning) == mb::IdNo)
             return false;
         QString strOut;
-        for (const QString& strLine : txt::SplitTextLines(strText))
+        for (const QString& strLine : platform::SplitTextLines(strText))
             strOut += strLine + kCrLf;
         const QByteArray bytes = platform::EncodeNarrow(strOut);
         QSaveFile file(strFileName);
@@ -337,7 +335,7 @@ QString TGlobalBase::LoadTxtFile(QString strFileName)
                        const QByteArray bytes = file.readAll();
                        if (file.error() != QFileDevice::NoError)
                            throw platform::Error(file.errorString());
-                       for (const QString& strLine : txt::SplitTextLines(platform::DecodeText(bytes)))
+                       for (const QString& strLine : platform::SplitTextLines(platform::DecodeText(bytes)))
                            strResult += strLine + kCrLf;
                        return strResult;
                    });

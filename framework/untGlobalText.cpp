@@ -46,27 +46,6 @@ QString Quoted(const QString& str)
     return u'"' + str + u'"';
 }
 
-QStringList SplitTextLines(QStringView text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        lines.append(text.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = ++i;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start).toString());
-    return lines;
-}
-
 } // namespace txt
 
 namespace {

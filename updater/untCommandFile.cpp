@@ -3,6 +3,8 @@
 #include "untListOps.h"
 #include "untMD5Crypt.h"
 #include "untTextLines.h"
+
+#include "platform/TextEncoding.h"
 #include "untVantaCrypt.h"
 
 #include "platform/Paths.h"
@@ -118,12 +120,12 @@ TCommandFileResult TCommandFile::Verify(const QString& strCommandFile) const
 TCommandFileResult TCommandFile::VerifyBytes(const QByteArray& bytes) const
 {
     try {
-        const QString strCrypted = ListText(SplitTextLines(DecodeListText(bytes)));
+        const QString strCrypted = ListText(platform::SplitTextLines(DecodeListText(bytes)));
         if (strCrypted.size() > std::numeric_limits<qint32>::max())
             return Failure(kErrTooLarge);
         const TVantaCrypt objCrypt(false, false);
         TCommandFileResult parsed;
-        parsed.slLines = SplitTextLines(objCrypt.DecryptText(strCrypted, qint32(strCrypted.size())));
+        parsed.slLines = platform::SplitTextLines(objCrypt.DecryptText(strCrypted, qint32(strCrypted.size())));
 
         QString strMD5Value;
         QString strIdValue;

@@ -74,41 +74,6 @@ QString VersionSource(const QString& strFile)
     return QFileInfo(strFile).isFile() ? strFile : QString();
 }
 
-QChar AsciiUpperChar(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(char16_t(c.unicode() - (u'a' - u'A'))) : c;
-}
-
-bool GlobMatch(QStringView name, QStringView pattern)
-{
-    qsizetype n = 0, p = 0, star = -1, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == u'*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == u'?' || AsciiUpperChar(pattern[p]) == AsciiUpperChar(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star >= 0) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*')
-        ++p;
-    return p == pattern.size();
-}
-
-// Windows wildcards: "*" any run, "?" one character, ASCII case ignored; a
-// final ".*" also matches a name without that dot, so "*.*" matches every name.
-bool WildMatch(QStringView name, QStringView pattern)
-{
-    return GlobMatch(name, pattern) || (pattern.endsWith(u".*") && GlobMatch(name, pattern.chopped(2)));
-}
-
 // What one search hands down to the searches of its sub-folders.
 struct FindRequest {
     QString strRoot; // the search's own start folder, with its final separator
@@ -499,7 +464,7 @@ qint64 TGlobal::GetFileSizeByFind(QString fnFileName)
                                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
                        while (it.hasNext()) {
                            const QFileInfo fi = it.nextFileInfo();
-                           if (WildMatch(fi.fileName(), strPattern))
+                           if (txt::WildMatch(fi.fileName(), strPattern))
                                return fi.size();
                        }
                        return qint64(-1);

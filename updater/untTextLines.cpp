@@ -13,27 +13,6 @@ QString DecodeListText(const QByteArray& bytes)
     return strText;
 }
 
-QStringList SplitTextLines(QStringView text)
-{
-    QStringList slLines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') {
-            ++i;
-            continue;
-        }
-        slLines.append(text.mid(start, i - start).toString());
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = ++i;
-    }
-    if (start < text.size())
-        slLines.append(text.mid(start).toString());
-    return slLines;
-}
-
 QString ListText(const QStringList& slLines)
 {
     QString strText;

@@ -13,8 +13,6 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // The text of a file: a byte-order mark selects UTF-8 or UTF-16 LE/BE; else
 // UTF-8 when valid, else Windows-1252. A NUL ends the text.
 QString DecodeListText(const QByteArray& bytes);
-// Lines split at CR LF, a lone CR or a lone LF; a final break adds no empty line.
-QStringList SplitTextLines(QStringView text);
 // The lines joined again, each followed by CR LF.
 QString ListText(const QStringList& slLines);
 

@@ -3,6 +3,8 @@
 #include "untCommandFile.h"
 #include "untLocalVersion.h"
 #include "untTextLines.h"
+
+#include "platform/TextEncoding.h"
 #include "untVersionCompare.h"
 
 #include "platform/Paths.h"
@@ -119,7 +121,7 @@ TVersionDefRead ReadVersionDefinitions(const QString& strPath)
             read.strErrDescr = file.errorString();
             return read;
         }
-        read.defs = TVersionDefinitions(SplitTextLines(DecodeListText(bytes)));
+        read.defs = TVersionDefinitions(platform::SplitTextLines(DecodeListText(bytes)));
     } catch (const std::exception& e) {
         read.defs = TVersionDefinitions();
         read.fError = true;

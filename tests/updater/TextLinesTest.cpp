@@ -3,6 +3,8 @@
 
 #include "untTextLines.h"
 
+#include "platform/TextEncoding.h"
+
 #include <gtest/gtest.h>
 
 TEST(TextLines, SplitAtEveryKindOfBreak)
@@ -19,7 +21,7 @@ TEST(TextLines, SplitAtEveryKindOfBreak)
         {QStringLiteral("a\r\r\nb\r"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vu::SplitTextLines(c.first), c.second) << c.first;
+        EXPECT_EQ(platform::SplitTextLines(c.first), c.second) << c.first;
     EXPECT_EQ(vu::ListText({QStringLiteral("a"), QString(), QStringLiteral("b")}), QStringLiteral("a\r\n\r\nb\r\n"));
     EXPECT_EQ(vu::ListText({}), QString());
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -22,5 +23,9 @@ QByteArray EncodeNarrow(const QString& str);
 
 // Text by its byte-order mark (UTF-8, UTF-16 LE/BE), else narrow.
 QString DecodeText(const QByteArray& bytes);
+
+// Lines as a text list reads them: a break is CR LF, CR or LF, and a final
+// break adds no empty line.
+QStringList SplitTextLines(QStringView text);
 
 } // namespace platform
