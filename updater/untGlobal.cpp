@@ -27,8 +27,8 @@ TServices TGlobal::RealServices()
     s.fileDialogs = CreateWidgetFileDialogs();
     s.urlOpener = platform::CreateUrlOpener();
     s.launcher = platform::CreateProcessLauncher();
-    // The downloader, the connection test and the elevator come with the
-    // platform's network and elevation backends.
+    // The downloader and the connection test come with the platform's network backend.
+    s.elevator = platform::CreateElevator();
     return s;
 }
 

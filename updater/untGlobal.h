@@ -395,6 +395,17 @@ public:
                            QString strFileName);
     // The registry editor is started elevated.
     void ExecuteProcess(QString FileName, QString Params, qint32 Show) override;
+    // Starts a program with administrator rights, with the parameter text of a
+    // Windows start (" " gives it no argument); the downloaded file is made
+    // executable for its owner first. False, without a message, when it could
+    // not be started or the rights were refused. With fWait it waits for the
+    // program's end, letting events in, and is true once its exit code was
+    // read (the code itself is not examined); a wait ends early once the
+    // application is ending. hndCaller is unused here: the desktop owns the prompt.
+    bool RunAsAdministrator(QWidget* hndCaller, QString fnFile, QString strParams, bool fWait);
+    // The application is ending: the running waits of RunAsAdministrator end
+    // now, later ones at once (their programs are still started).
+    void EndingApplication();
     // The updater's own. Whether a file is a component that needs registration.
     bool CheckReg(QString strFileName);
     // Whether a folder holds the core files of the family's installer.

@@ -128,23 +128,6 @@ void FindFilesIn(TGlobal& g, const QString& strFolder, const FindRequest& reques
         });
 }
 
-// Appends to the copy's log on screen, without a line break of its own.
-// The registry editor's start with administrator rights, without waiting: a
-// refused or failed start is silent.
-void StartElevatedNoWait(TGlobal& g, const QString& fnFile, const QString& strParams)
-{
-    g.Guarded(
-        [&] {
-            return QStringLiteral("durante l'esecuzione con privilegi amministrativi dell'applicazione esterna ") +
-                   fnFile;
-        },
-        [] {},
-        [&] {
-            if (platform::IElevator* pElevator = g.Elevator())
-                pElevator->StartElevated(fnFile, strParams, false);
-        });
-}
-
 // The installer product's core files.
 const QString kPLSetup = QStringLiteral("PLSetup") + platform::kExeSuffix;
 const QString kPLUninstall = QStringLiteral("PLUninst") + platform::kExeSuffix;
@@ -315,8 +298,7 @@ void TGlobal::ExecuteProcess(QString FileName, QString Params, qint32 Show)
         return;
     }
     // The registry editor needs administrator rights; it is not awaited and Show does not apply.
-    Guarded([&] { return Texts().strExecuting + FileName; }, [] {},
-            [&] { StartElevatedNoWait(*this, FileName, Params); });
+    RunAsAdministrator(AppWindow(), FileName, Params, false);
 }
 
 // --- the updater's own ---

@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "QtPrinters.h"
 
+#include "untCommandFile.h"
 #include "untCommandFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,48 @@ TEST_F(CmdFileTool, Usage)
         EXPECT_EQ(run.intExit, 2) << args.join(u' ');
         EXPECT_EQ(run.strErr, strUsage);
     }
+}
+
+// The sample command text of resources/, as the build's own step writes it
+// (tests/updater/CMakeLists.txt): the two marks become this build's programs.
+TEST(SampleCommandText, BecomesAFileTheUpdaterAccepts)
+{
+    const QString strHourvane = QStringLiteral(HV_HOURVANE_PATH);
+    const QString strUpdater = QStringLiteral(VU_UPDATER_PATH);
+    const QStringList slPlain = {
+        QStringLiteral("; Hourvane's update channel. The build puts its own program paths in place of the two marks."),
+        QStringLiteral("SOFTWARE_NAME=Hourvane"),
+        QStringLiteral("SERVER_NAME=updates.example.org"),
+        QStringLiteral("VERSIGN_DEF_FILE_URL=https://updates.example.org/hourvane/versions.def"),
+        QStringLiteral("MODULE=Hourvane|") + strHourvane +
+            QStringLiteral("|https://updates.example.org/hourvane/Hourvane-setup|False"),
+        QStringLiteral("MODULE=VantaUpdater|") + strUpdater +
+            QStringLiteral("|https://updates.example.org/hourvane/VantaUpdater-setup|False"),
+    };
+    const QString strFile = QStringLiteral(VU_SAMPLE_COMMAND_FILE);
+    EXPECT_EQ(ReadAll(strFile), vu::WriteCommandFile(slPlain).bytes);
+
+    const ToolRun check = RunTool({QStringLiteral("check"), strFile});
+    EXPECT_EQ(check.intExit, 0) << check.strErr.toStdString();
+    EXPECT_EQ(check.strOut, vu_test::SignedLines(slPlain).join(u'\n') + u'\n');
+
+    const vu::TCommandFileResult result = vu::TCommandFile(QStringLiteral("VantaUpdater")).Verify(strFile);
+    ASSERT_TRUE(result.Accepted()) << result.strMessage.toStdString();
+    EXPECT_EQ(result.strSoftwareName, QStringLiteral("Hourvane"));
+    EXPECT_EQ(result.strServer, QStringLiteral("updates.example.org"));
+    EXPECT_EQ(result.strDefFileUrl, QStringLiteral("https://updates.example.org/hourvane/versions.def"));
+    EXPECT_FALSE(result.strUrlSuiteFull.has_value());
+    EXPECT_FALSE(result.strUrlSuiteUpgrade.has_value());
+    ASSERT_EQ(result.modules.size(), 2);
+    EXPECT_EQ(result.modules[0].recModule.strName, QStringLiteral("Hourvane"));
+    EXPECT_EQ(result.modules[0].recModule.strLocalPath, strHourvane);
+    EXPECT_EQ(result.modules[0].recModule.strDownloadUrl,
+              QStringLiteral("https://updates.example.org/hourvane/Hourvane-setup"));
+    EXPECT_FALSE(result.modules[0].fIsSuite);
+    // The updater's own row is told by this exact name.
+    EXPECT_EQ(result.modules[1].recModule.strName, QStringLiteral("VantaUpdater"));
+    EXPECT_EQ(result.modules[1].recModule.strLocalPath, strUpdater);
+    EXPECT_EQ(result.modules[1].recModule.strDownloadUrl,
+              QStringLiteral("https://updates.example.org/hourvane/VantaUpdater-setup"));
+    EXPECT_FALSE(result.modules[1].fIsSuite);
 }

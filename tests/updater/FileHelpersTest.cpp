@@ -22,11 +22,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 
 using vu_testing::ProgramFileAt;
 using vu_testing::QuietGlobalTest;
+using vu_testing::RecordingElevator;
 using vu_testing::ScopedGlobal;
 
 namespace {
@@ -74,30 +76,6 @@ QString WritePe(const QString& strPath, const QString& strFileVersion)
     WriteFile(strPath, testing_support::WritePeWithVersion(verblock::WriteVersionBlock(spec)).bytes);
     return strPath;
 }
-
-// Records every elevated start.
-class RecordingElevator final : public platform::IElevator {
-public:
-    struct Start {
-        QString strProgram;
-        QString strParams;
-        bool fWait;
-    };
-    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
-    {
-        if (fRaise)
-            throw platform::Error(QStringLiteral("Elevazione non disponibile"));
-        starts.append({strProgram, strParams, fWait});
-        platform::ElevatedStart result;
-        result.fStarted = fStarted;
-        result.fRefused = !fStarted;
-        return result;
-    }
-    void EndWaits() override {}
-    QList<Start> starts;
-    bool fStarted = true;
-    bool fRaise = false;
-};
 
 } // namespace
 
@@ -804,10 +782,14 @@ TEST_F(UpdaterExecute, TheRegistryEditorStartsElevatedWithoutWaiting)
     EXPECT_EQ(elevator->starts[0].strParams, QStringLiteral("/s \"a b.reg\""));
     EXPECT_FALSE(elevator->starts[0].fWait);
     EXPECT_TRUE(global.launcher.commandLines.isEmpty());
-    // A refused elevation is silent.
-    elevator->fStarted = false;
+    // A refused elevation, or a program that does not start, is silent.
+    elevator->result = {.fRefused = true, .intExitCode = 126};
     global->ExecuteProcess(strRegEdit, QString(), 1);
-    EXPECT_EQ(elevator->starts.size(), 2);
+    elevator->result = {.intErrorCode = ENOENT};
+    global->ExecuteProcess(strRegEdit, QStringLiteral("/s x.reg"), 1);
+    ASSERT_EQ(elevator->starts.size(), 3);
+    EXPECT_EQ(elevator->starts[2].strParams, QStringLiteral("/s x.reg"));
+    EXPECT_FALSE(elevator->starts[2].fWait);
     EXPECT_TRUE(global.presenter.tasks.isEmpty());
     EXPECT_TRUE(global.presenter.boxes.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPair>
 
+#include "platform/Error.h"
 #include "platform/Paths.h"
 
 namespace vu_testing {
@@ -140,6 +141,15 @@ ScopedGlobal::Options WindowsStyleFolders()
     options.registry = std::move(registry);
     options.fInitVars = false;
     return options;
+}
+
+platform::ElevatedStart RecordingElevator::StartElevated(const QString& strProgram, const QString& strParams,
+                                                         bool fWait)
+{
+    if (fRaise)
+        throw platform::Error(QStringLiteral("Elevazione non disponibile"));
+    starts.append({strProgram, strParams, fWait});
+    return result;
 }
 
 void QuietGlobalTest::TearDown()

@@ -69,6 +69,23 @@ QString WinPath(const QString& strWindowsPath);
 // objects are left uninitialised, so nothing is made in those folders.
 ScopedGlobal::Options WindowsStyleFolders();
 
+// Records every elevated start and answers it with a scripted result.
+class RecordingElevator final : public platform::IElevator {
+public:
+    struct Start {
+        QString strProgram;
+        QString strParams;
+        bool fWait = false;
+    };
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override;
+    void EndWaits() override { fEnding = true; }
+
+    QList<Start> starts;
+    platform::ElevatedStart result{.fStarted = true};
+    bool fRaise = false;  // the start raises "Elevazione non disponibile"
+    bool fEnding = false; // EndWaits was called
+};
+
 // A test whose global object must show no box or dialog; tests of failures clear fNoBoxes.
 class QuietGlobalTest : public ::testing::Test {
 protected:

@@ -238,3 +238,27 @@ TEST(VersionDef, TheDownloadLandsUnderTheAddressFileName)
               QStringLiteral("/d/v.def?x=1"));
     EXPECT_EQ(DefinitionFilePath(QStringLiteral("/d"), QStringLiteral("http://h/a/")), QStringLiteral("/d/"));
 }
+
+// The sample that resources/ gives a server to start from.
+TEST(VersionDef, TheSampleFileNamesBothProgramsAndEveryMessage)
+{
+    const TVersionDefRead read = ReadVersionDefinitions(QStringLiteral(VU_SAMPLE_DEFINITIONS));
+    ASSERT_TRUE(read.fFound);
+    ASSERT_FALSE(read.fError) << read.strErrDescr.toStdString();
+    for (const QString& strModule : {QStringLiteral("Hourvane"), QStringLiteral("VantaUpdater")}) {
+        SCOPED_TRACE(strModule.toStdString());
+        EXPECT_EQ(read.defs.GetDefModuleField(strModule, 2), QStringLiteral("1.0.0.1"));
+        EXPECT_EQ(read.defs.GetDefModuleField(strModule, 3), QStringLiteral("2026-01-15"));
+    }
+    TUserMessages expected;
+    expected.strUsrMsgOnNoUpdateAvailable = QStringLiteral("Hourvane is up to date.");
+    expected.strUsrMsgOnUpdateAvailable = QStringLiteral("A new version of Hourvane is ready to install.");
+    expected.strUsrMsgBeforeDownloading =
+        QStringLiteral("The installers run as root: you will be asked for an administrator's password.");
+    expected.strUsrMsgAfterUpdating =
+        QStringLiteral("The installers have run. Restart Hourvane to use the new version.");
+    expected.strUsrMsgOnClosingUpdateAvailable =
+        QStringLiteral("An update is still waiting: install it from Tools, Check for updates.");
+    expected.strUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("Thank you for keeping Hourvane up to date.");
+    EXPECT_EQ(read.defs.UserMessages(), expected);
+}
