@@ -27,8 +27,9 @@ TServices TGlobal::RealServices()
     s.fileDialogs = CreateWidgetFileDialogs();
     s.urlOpener = platform::CreateUrlOpener();
     s.launcher = platform::CreateProcessLauncher();
-    // The downloader, the connection test and the elevator come with the
-    // platform's network and elevation backends.
+    s.downloader = platform::CreateDownloader();
+    s.connectivity = platform::CreateConnectivity();
+    s.elevator = platform::CreateElevator();
     return s;
 }
 
