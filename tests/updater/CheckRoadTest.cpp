@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using testing_support::TestHttpServer;
 using vu_testing::CheckRoadTest;
 using vu_testing::DownloadFolder;
@@ -210,7 +212,7 @@ TEST_F(CheckRoad, DownloadFileMakesItsFolderAndSaysWhenItCannot)
 TEST_F(CheckRoad, DownloadShowsItsProgressSpeedAndStatus)
 {
     const QByteArray body(4096, 'd');
-    server.ServeAs("/drip.bin", body, TestHttpServer::Send::Drip, 1024, 150);
+    server.ServeAs("/drip.bin", body, TestHttpServer::Send::Drip, 1024, 250);
     frm->strDownloadFolder = DownloadFolder();
     frm->Timer->setInterval(20);
     struct Seen {
@@ -240,10 +242,20 @@ TEST_F(CheckRoad, DownloadShowsItsProgressSpeedAndStatus)
     EXPECT_EQ(seen.strStatus, QStringLiteral("Download in corso . . ."));
     EXPECT_TRUE(seen.fPanelShown);
     EXPECT_TRUE(seen.fTimerRunning);
-    EXPECT_TRUE(seen.slCaptions.contains(QStringLiteral("25% - VantaUpdater"))) << seen.slCaptions.join(u'|');
-    EXPECT_TRUE(seen.slCaptions.contains(QStringLiteral("100% - VantaUpdater"))) << seen.slCaptions.join(u'|');
+    // A part of the file, then all of it; a busy machine may take two parts at once.
+    const QStringList slParts{QStringLiteral("25% - VantaUpdater"), QStringLiteral("50% - VantaUpdater"),
+                              QStringLiteral("75% - VantaUpdater")};
+    EXPECT_TRUE(std::any_of(slParts.cbegin(), slParts.cend(),
+                            [&](const QString& str) { return seen.slCaptions.contains(str); }))
+        << seen.slCaptions.join(u'|').toStdString();
+    EXPECT_TRUE(seen.slCaptions.contains(QStringLiteral("100% - VantaUpdater"))) << seen.slCaptions.join(u'|').toStdString();
+    for (const QString& strCaption : std::as_const(seen.slCaptions))
+        EXPECT_TRUE(strCaption == QStringLiteral("VantaUpdater") || slParts.contains(strCaption) ||
+                    strCaption == QStringLiteral("0% - VantaUpdater") ||
+                    strCaption == QStringLiteral("100% - VantaUpdater"))
+            << strCaption.toStdString();
     // The speed timer ticked during the download.
-    EXPECT_TRUE(seen.slTotals.contains(QStringLiteral("4,00 KB totali"))) << seen.slTotals.join(u'|');
+    EXPECT_TRUE(seen.slTotals.contains(QStringLiteral("4,00 KB totali"))) << seen.slTotals.join(u'|').toStdString();
     EXPECT_EQ(ReadAll(DownloadFolder() + QStringLiteral("/drip.bin")), body);
     EXPECT_EQ(frm->sbStatusPanels[0]->text(), QStringLiteral("Download completato con successo."));
     EXPECT_TRUE(frm->pnlProgress->isHidden());

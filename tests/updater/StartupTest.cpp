@@ -356,21 +356,26 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
             int intUpdateRow = -1;
             bool fUpdateEnabled = false;
         } seen;
-        const auto loopWatch = WhenLoopRuns([&] {
+        // The download runs an event loop of its own: the program's loop is
+        // the one that runs once the check is over.
+        QTimer loopWatch;
+        QObject::connect(&loopWatch, &QTimer::timeout, [&] {
+            vu::TFormMain* pMain = MainWindow();
+            if (QThread::currentThread()->loopLevel() == 0 || !pMain || pMain->IsBusy())
+                return;
+            loopWatch.stop();
             seen.fLoopRan = true;
             seen.log = ReadLog();
-            if (vu::TFormMain* pMain = MainWindow()) {
-                seen.fShown = pMain->isVisible();
-                for (int i = 0; i < pMain->Modules()->rowCount(); ++i) {
-                    if (pMain->Modules()->ImageIndex(i) == 2)
-                        seen.intUpdateRow = i;
-                }
-                seen.fUpdateEnabled = pMain->btnDownload->isEnabled();
-                pMain->btnExit->click();
-            } else {
-                QCoreApplication::exit(0);
+            seen.fShown = pMain->isVisible();
+            for (int i = 0; i < pMain->Modules()->rowCount(); ++i) {
+                if (pMain->Modules()->ImageIndex(i) == 2)
+                    seen.intUpdateRow = i;
             }
+            seen.fUpdateEnabled = pMain->btnDownload->isEnabled();
+            pMain->btnExit->click();
+            QCoreApplication::exit(0);
         });
+        loopWatch.start(10);
 
         EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kSilentArgs), 0);
 
