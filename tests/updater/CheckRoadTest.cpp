@@ -488,6 +488,26 @@ TEST_F(CheckRoad, VersionThatIsNoNumberIsReportedAndTheRowIsUnknown)
     EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: Hourvane."));
 }
 
+TEST_F(CheckRoad, UnreadableDefinitionFileIsReportedOnceAndReadsAsEmpty)
+{
+    WriteCommandFile(server);
+    ASSERT_TRUE(frm->LoadCommandFile());
+    // A regular file whose reading fails, for every user.
+    frm->strDownloadFolder = QStringLiteral("/proc/self");
+    frm->strDefFileUrl = QStringLiteral("http://updates.example.org/mem");
+    EXPECT_FALSE(frm->CompareModuleVersions());
+    ASSERT_EQ(g.presenter.tasks.size(), 1);
+    EXPECT_EQ(g.presenter.tasks[0].strContent,
+              QStringLiteral("Si è verificato il seguente errore durante la ricerca nel file di definizioni versioni "
+                             "scaricato:\r\nInput/output error."));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frm->Modules()->ImageIndex(i), 0);
+        EXPECT_EQ(frm->Modules()->SubItem(i, 3), QStringLiteral("[sconosciuta]"));
+    }
+    EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: nessuno."));
+    EXPECT_EQ(frm->sbStatusPanels[3]->text(), QStringLiteral("0 byte"));
+}
+
 TEST_F(CheckRoad, CloseRequestDuringACheckIsRefused)
 {
     WriteCommandFile(server);
