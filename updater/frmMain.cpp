@@ -554,8 +554,9 @@ bool TFormMain::ApplyModuleComparison()
     rowsIn.reserve(intRows);
     for (int i = 0; i < intRows; ++i)
         rowsIn.append({m_pModules->Caption(i), m_pModules->SubItem(i, 1), m_pModules->SubItem(i, 6)});
-    const TModuleCheck check = vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl),
-                                                         rowsIn, {strUrlSuiteFull, strUrlSuiteUpgrade, strSoftwareName});
+    const TCompareSettings settings{strUrlSuiteFull, strUrlSuiteUpgrade, strSoftwareName};
+    const TModuleCheck check =
+        vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl), rowsIn, settings);
     if (!check.fDefFileFound)
         return false;
     // 3

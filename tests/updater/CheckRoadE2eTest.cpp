@@ -103,7 +103,8 @@ QList<qint64> ProcessesOf(const QString& strProgram)
     for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool fNumber = false;
         const qint64 pid = strPid.toLongLong(&fNumber);
-        if (fNumber && QFileInfo(QStringLiteral("/proc/") + strPid + QStringLiteral("/exe")).symLinkTarget() == strTarget)
+        const QString strExe = QStringLiteral("/proc/") + strPid + QStringLiteral("/exe");
+        if (fNumber && QFileInfo(strExe).symLinkTarget() == strTarget)
             pids.append(pid);
     }
     return pids;

@@ -248,7 +248,8 @@ TEST_F(CheckRoad, DownloadShowsItsProgressSpeedAndStatus)
     EXPECT_TRUE(std::any_of(slParts.cbegin(), slParts.cend(),
                             [&](const QString& str) { return seen.slCaptions.contains(str); }))
         << seen.slCaptions.join(u'|').toStdString();
-    EXPECT_TRUE(seen.slCaptions.contains(QStringLiteral("100% - VantaUpdater"))) << seen.slCaptions.join(u'|').toStdString();
+    EXPECT_TRUE(seen.slCaptions.contains(QStringLiteral("100% - VantaUpdater")))
+        << seen.slCaptions.join(u'|').toStdString();
     for (const QString& strCaption : std::as_const(seen.slCaptions))
         EXPECT_TRUE(strCaption == QStringLiteral("VantaUpdater") || slParts.contains(strCaption) ||
                     strCaption == QStringLiteral("0% - VantaUpdater") ||
@@ -674,7 +675,8 @@ TEST_F(CheckRoad, DownloadFolderThatCannotBeMadeIsSaidAndShowsTheWindow)
     EXPECT_FALSE(frm->fForceExit);
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].strText,
-              QStringLiteral("Impossibile creare la cartella ") + QDir::homePath() + QStringLiteral("/blocked/VantaUpdater"));
+              QStringLiteral("Impossibile creare la cartella ") + QDir::homePath() +
+                  QStringLiteral("/blocked/VantaUpdater"));
     EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater"));
     EXPECT_EQ(g.presenter.boxes[0].crdStyle, 64u);
 }

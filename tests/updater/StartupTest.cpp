@@ -328,11 +328,12 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
         bool fWindow;
         int intBoxes;
     };
+    const QByteArray nothingNew = "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.3.45|d\r\n";
     const Case cases[] = {
-        {"nothing new", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.3.45|d\r\n", "False\r\n", false, 0},
-        {"a newer module", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.3.0.0|d\r\n", "True\r\n", true, 0},
-        {"nothing new again", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.3.45|d\r\n", "False\r\n",
-         false, 0},
+        {"nothing new", true, nothingNew, "False\r\n", false, 0},
+        {"a newer module", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.3.0.0|d\r\n", "True\r\n", true,
+         0},
+        {"nothing new again", true, nothingNew, "False\r\n", false, 0},
         {"no definition file", true, {}, "<missing>", false, 1},
         {"a newer module once more", true, "MODULE=Hourvane|1.5.0.0|d\r\n", "True\r\n", true, 0},
         {"no connection", false, "MODULE=Hourvane|1.5.0.0|d\r\n", "<missing>", false, 0},
