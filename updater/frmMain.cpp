@@ -4,6 +4,8 @@
 #include "untCommandFile.h"
 #include "untGlobal.h"
 #include "untModuleList.h"
+#include "untModuleVersions.h"
+#include "untVersionCompare.h"
 #include "untSpecialPaths.h"
 #include "untTextLines.h"
 #include "untVistaFuncs.h"
@@ -12,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -61,6 +64,16 @@ const QString kCreatingPhrase = QStringLiteral("durante la creazione della fines
 const QString kUserMessagePhrase = QStringLiteral("durante la visualizzazione del messaggio utente");
 const QString kCmdParamsPhrase = QStringLiteral("durante la valutazione dei parametri a riga di comando");
 const QString kProgressPhrase = QStringLiteral("durante la notifica di avanzamento download");
+const QString kDownloadPhrase = QStringLiteral("durante il download del file ");
+
+const QString kDownloading = QStringLiteral("Download in corso . . .");
+const QString kDownloadDone = QStringLiteral("Download completato con successo.");
+const QString kDownloadFailed = QStringLiteral("Download fallito!!!");
+const QString kNoTargetFolder1 = QStringLiteral("La cartella destinazione ");
+const QString kNoTargetFolder2 = QStringLiteral(" non esiste. Impossibile scaricare il file.");
+const QString kCannotCreateFolder = QStringLiteral("Impossibile creare la cartella ");
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
 
 // The share of a download in per mille; nothing while the size is unknown.
 int PerMille(qint64 i64Progress, qint64 i64Max)
@@ -154,8 +167,18 @@ void TFormMain::BeginBusy()
 
 void TFormMain::EndBusy(bool fFirst, bool fSecond)
 {
-    if (m_intBusy > 0 && --m_intBusy == 0)
+    if (m_intBusy > 0 && --m_intBusy == 0) {
         SetButtonsState(fFirst, fSecond);
+        TakeDownloadFocus();
+    }
+}
+
+void TFormMain::TakeDownloadFocus()
+{
+    if (m_fFocusDownload && btnDownload->isEnabled()) {
+        m_fFocusDownload = false;
+        btnDownload->setFocus();
+    }
 }
 
 // --- the command file and the command line ---
@@ -239,16 +262,47 @@ bool TFormMain::EvaluateCmdParams()
                                       fSilent = false;
                                       return false;
                                   }
+                                  // Silent for this evaluation only: a later check from
+                                  // the window reports a missing connection again.
                                   fSilent = true;
+                                  const auto endSilent = qScopeGuard([this] { fSilent = false; });
                                   return RunSilentCheck();
                               });
 }
 
 bool TFormMain::RunSilentCheck()
 {
-    // The check and its verdict file come with the check itself; until then
-    // a silent start shows the window.
-    return false;
+    const TCheckEnd end = CheckForUpdates();
+    const QString strLog = objGlobal->RemoveFinalBackSlashes(strDownloadFolder) + platform::kPathSep + kSilentCheckLog;
+    if (end != TCheckEnd::Compared) {
+        // No verdict without a comparison: an older one would tell of another
+        // check. Nothing was found to show, so the program still ends.
+        if (QFileInfo(strLog).isFile())
+            objGlobal->VantaDeleteFile(strLog);
+        fSilentChk = true;
+        return true;
+    }
+    const bool fUpdates = fAtLeastOneToUpdate;
+    if (!WriteSilentVerdict(fUpdates))
+        return false;
+    fForceExit = !fUpdates;
+    fSilentChk = !fUpdates;
+    fAutoCompare = fUpdates;
+    return !fUpdates;
+}
+
+bool TFormMain::WriteSilentVerdict(bool fUpdates)
+{
+    if (!QFileInfo(strDownloadFolder).isDir())
+        objGlobal->MakeTreeFolder(strDownloadFolder);
+    if (!QFileInfo(strDownloadFolder).isDir()) {
+        objGlobal->EnMsgBox(kCannotCreateFolder + strDownloadFolder, QString(), mb::Information);
+        return false;
+    }
+    const QString strLog = objGlobal->RemoveFinalBackSlashes(strDownloadFolder) + platform::kPathSep + kSilentCheckLog;
+    if (QFileInfo::exists(strLog))
+        objGlobal->VantaDeleteFile(strLog);
+    return objGlobal->SaveTxtFile(strLog, fUpdates ? kTrue : kFalse, false, false);
 }
 
 // --- commands ---
@@ -256,21 +310,28 @@ bool TFormMain::RunSilentCheck()
 void TFormMain::btnChkVerClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    CheckForUpdates();
+}
+
+TFormMain::TCheckEnd TFormMain::CheckForUpdates()
+{
+    // No second command inside a running check, and no close.
     BeginBusy();
     const auto endBusy = qScopeGuard([this] { EndBusy(true, fAtLeastOneToUpdate); });
     const QString strTitle = objGlobal->AppTitle();
     if (!IsInternetConnected()) {
         if (!fSilent)
             objGlobal->EnMsgBox(kNoInternet, strTitle, mb::Warning);
-        return;
+        return TCheckEnd::NoConnection;
     }
     if (!DownloadWithStatus(strDefFileUrl)) {
         // Shown in a silent check too.
         objGlobal->EnMsgBox(kDefFileFailed + strDefFileUrl + QStringLiteral(").") + kCrLf + kCrLf + kDefFileFailedWhy,
                             strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
-        return;
+        return TCheckEnd::DownloadFailed;
     }
     ShowUserMessage(CompareModuleVersions() ? kUsrMsgOnUpdateAvailable : kUsrMsgOnNoUpdateAvailable);
+    return TCheckEnd::Compared;
 }
 
 void TFormMain::btnDownloadClick()
@@ -401,17 +462,158 @@ bool TFormMain::IsInternetConnected()
     }
 }
 
+bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder)
+{
+    // 1
+    if (!IsInternetConnected())
+        return false;
+    // 2
+    i64LastProgress = 0;
+    i64CurrSize = 0;
+    i64TotSize = 0;
+    sbStatusPanels[1]->clear();
+    // 3: a blank address downloads nothing, which is no success.
+    objDownload->URL = strUrl;
+    if (Trim(strUrl).isEmpty())
+        return false;
+    // 4: without a scheme the address is taken as http; https keeps its own,
+    // and any other scheme downloads nothing.
+    const QString strAddress = ApplyAddressRule(Trim(strUrl));
+    if (!IsHttpAddress(strAddress))
+        return false;
+    // 5
+    const QString strTargetFolder = objGlobal->RemoveFinalBackSlashes(strFolder);
+    if (!QFileInfo(strTargetFolder).isDir())
+        objGlobal->MakeTreeFolder(strTargetFolder);
+    if (!QFileInfo(strTargetFolder).isDir()) {
+        objGlobal->EnMsgBox(kNoTargetFolder1 + strTargetFolder + kNoTargetFolder2, objGlobal->AppTitle(),
+                            mb::Warning);
+        return false;
+    }
+    // 6: a name that is no file of that folder is never deleted nor asked for.
+    const QString strName = ExtractUrlFileName(strAddress);
+    if (!IsDownloadFileName(strName))
+        return false;
+    const QString strTarget = strTargetFolder + platform::kPathSep + strName;
+    if (QFileInfo(strTarget).isFile())
+        objGlobal->VantaDeleteFile(strTarget);
+    // 7
+    platform::IDownloader* pDownloader = objGlobal->Downloader();
+    if (!pDownloader)
+        return false;
+    objDownload->FileName = strTarget;
+    objDownload->OnDownloadProgress = [this](qint64 i64Progress, qint64 i64Max) {
+        DownloadProgress(i64Progress, i64Max);
+    };
+    // 8: the callers report a failure.
+    return pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress).fOk;
+}
+
 bool TFormMain::DownloadWithStatus(const QString& strUrl)
 {
-    // The downloads come with their own change; until then nothing is fetched.
-    Q_UNUSED(strUrl);
-    return false;
+    bool fOk = false;
+    try {
+        sbStatusPanels[0]->setText(kDownloading);
+        pnlProgress->show();
+        Timer->start();
+        fOk = DownloadFile(strUrl, strDownloadFolder);
+        sbStatusPanels[0]->setText(fOk ? kDownloadDone : kDownloadFailed);
+    } catch (const std::exception& e) {
+        fOk = false;
+        objGlobal->ReportError(kDownloadPhrase + strUrl, ExceptionText(e));
+    }
+    Timer->stop();
+    setWindowTitle(objGlobal->AppTitle());
+    pnlProgress->hide();
+    return fOk;
 }
 
 bool TFormMain::CompareModuleVersions()
 {
-    // The comparison comes with the version-definition file.
+    return objGlobal->Guarded([] { return kCompareVersionsPhrase; }, [] { return false; },
+                              [&] { return ApplyModuleComparison(); });
+}
+
+bool TFormMain::ApplyModuleComparison()
+{
+    // 1
+    fNeedSuiteFull = false;
+    fNeedSuiteUpgrade = false;
+    fNeedMainModuleUpdate = false;
+    liSuiteModule = QPersistentModelIndex();
+    strUsrMsgOnNoUpdateAvailable.clear();
+    strUsrMsgOnUpdateAvailable.clear();
+    strUsrMsgBeforeDownloading.clear();
+    strUsrMsgAfterUpdating.clear();
+    strUsrMsgOnClosingUpdateAvailable.clear();
+    strUsrMsgOnClosingNoUpdateAvailable.clear();
+
+    // 2: the file is read and split once for every row.
+    QList<TCompareRowIn> rowsIn;
+    const int intRows = m_pModules->rowCount();
+    rowsIn.reserve(intRows);
+    for (int i = 0; i < intRows; ++i)
+        rowsIn.append({m_pModules->Caption(i), m_pModules->SubItem(i, 1), m_pModules->SubItem(i, 6)});
+    const TCompareSettings settings{strUrlSuiteFull, strUrlSuiteUpgrade, strSoftwareName};
+    const TModuleCheck check =
+        vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl), rowsIn, settings);
+    if (!check.fDefFileFound)
+        return false;
+    // 3
+    const QString strSize = objGlobal->GetBestSizeUnit(double(check.i64DefFileSize), false);
+    sbStatusPanels[1]->setText(strSize + kPerSecond);
+    sbStatusPanels[2]->setText(strSize);
+    sbStatusPanels[3]->setText(strSize);
+    if (check.fReadError)
+        objGlobal->ReportError(kDefSearchPhrase, check.strReadErrDescr);
+
+    // 4
+    const TModuleComparison& result = check.comparison;
+    for (int i = 0; i < intRows && i < result.rows.size(); ++i) {
+        const TCompareRowOut& row = result.rows[i];
+        m_pModules->SetSubItem(i, 3, Trim(row.strServerVersion));
+        m_pModules->SetSubItem(i, 4, Trim(row.strServerDate));
+        if (row.fError)
+            objGlobal->ReportError(kComparePhrase, row.strErrDescr);
+        m_pModules->SetImageIndex(i, row.intImage);
+        m_pModules->SetSubItem(i, 2, row.strSign);
+    }
+    fAtLeastOneToUpdate = result.fAtLeastOneToUpdate;
+    fNeedSuiteFull = result.fNeedSuiteFull;
+    fNeedSuiteUpgrade = result.fNeedSuiteUpgrade;
+    fNeedMainModuleUpdate = result.fNeedMainModuleUpdate;
+    if (result.intSuiteModule >= 0)
+        liSuiteModule = QPersistentModelIndex(m_pModules->index(int(result.intSuiteModule), 0));
+
+    // 5
+    strUsrMsgOnNoUpdateAvailable = result.messages.strUsrMsgOnNoUpdateAvailable;
+    strUsrMsgOnUpdateAvailable = result.messages.strUsrMsgOnUpdateAvailable;
+    strUsrMsgBeforeDownloading = result.messages.strUsrMsgBeforeDownloading;
+    strUsrMsgAfterUpdating = result.messages.strUsrMsgAfterUpdating;
+    strUsrMsgOnClosingUpdateAvailable = result.messages.strUsrMsgOnClosingUpdateAvailable;
+    strUsrMsgOnClosingNoUpdateAvailable = result.messages.strUsrMsgOnClosingNoUpdateAvailable;
+
+    // 6, 7
+    labFullSuiteDownload->setText(result.strLabFullSuiteDownload);
+    ShowSummaryImage(imgFullSuiteDownload, icons::kInformation);
+    labModsToUpg->setText(result.strLabModsToUpg);
+    ShowSummaryImage(imgModsToUpg, fAtLeastOneToUpdate ? icons::kInformation : icons::kUpToDate);
+
+    // 8: a check in progress enables the button at its end.
+    btnDownload->setEnabled(fAtLeastOneToUpdate && !IsBusy());
+    m_fFocusDownload = fAtLeastOneToUpdate && isVisible();
+    TakeDownloadFocus();
+    if (fAtLeastOneToUpdate)
+        TimerBlink->start();
+    else
+        TimerBlink->stop();
     return fAtLeastOneToUpdate;
+}
+
+void TFormMain::ShowSummaryImage(QLabel* imgImage, int intImage)
+{
+    imgImage->setPixmap(ilIcons.value(intImage).pixmap(16, 16));
+    imgImage->show();
 }
 
 void TFormMain::DownloadAndInstall()

@@ -86,6 +86,9 @@ public:
 
     // --- the check and the downloads ---
     virtual bool IsInternetConnected();
+    // Downloads one address into the folder, as download folder + the
+    // address's text after its last "/"; false when nothing was downloaded.
+    bool DownloadFile(const QString& strUrl, const QString& strFolder);
     // Downloads a file into the download folder with the progress on screen.
     virtual bool DownloadWithStatus(const QString& strUrl);
     // Compares the rows with the downloaded version-definition file; true when something is to be updated.
@@ -132,6 +135,8 @@ public:
     bool fAtLeastOneToUpdate = false;
     // The verdict of the last silent check; nothing reads it.
     bool fAutoCompare = false;
+    // The verdict file of a silent check, in the download folder.
+    static inline const QString kSilentCheckLog = QStringLiteral("SilentCheck.log");
     QString strCommandFile;
     QString strSoftwareName;
     QString strServer;
@@ -160,8 +165,21 @@ protected:
     virtual bool RunSilentCheck();
 
 private:
+    // How far a check came.
+    enum class TCheckEnd { NoConnection, DownloadFailed, Compared };
+
     void CreateControls();
     void FormCreate();
+    // The check behind the check button and the silent check.
+    TCheckEnd CheckForUpdates();
+    // Writes the silent check's verdict; false when it could not be written.
+    bool WriteSilentVerdict(bool fUpdates);
+    // Applies the comparison of the downloaded definition file to the window.
+    bool ApplyModuleComparison();
+    // A summary image shows the image list's picture of that index.
+    void ShowSummaryImage(QLabel* imgImage, int intImage);
+    // The update button takes the focus that a check gave it once it is enabled.
+    void TakeDownloadFocus();
     // The command file's rows, labels and boxes.
     bool ReadCommandFile();
     // The server's message for a key; empty for a key that is none of the six.
@@ -170,6 +188,7 @@ private:
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;
     int m_intBusy = 0;
+    bool m_fFocusDownload = false;
 };
 
 } // namespace vu

@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -228,8 +229,18 @@ QString ApplyAddressRule(const QString& strAddress)
         while (i < strAddress.size() && (IsAsciiLetter(strAddress[i]) || IsAsciiDigit(strAddress[i]) ||
                                          strAddress[i] == u'+' || strAddress[i] == u'-' || strAddress[i] == u'.'))
             ++i;
-        if (QStringView(strAddress).mid(i).startsWith(u"://"))
+        const QStringView rest = QStringView(strAddress).mid(i);
+        if (rest.startsWith(u"://"))
             return strAddress;
+        // "scheme:" without "//" (file:/x, data:x), unless what follows is a port.
+        if (rest.startsWith(u':')) {
+            QStringView port = rest.mid(1);
+            const qsizetype slash = port.indexOf(u'/');
+            if (slash >= 0)
+                port = port.left(slash);
+            if (port.isEmpty() || !std::all_of(port.cbegin(), port.cend(), IsAsciiDigit))
+                return strAddress;
+        }
     }
     return QStringLiteral("http://") + strAddress;
 }
@@ -269,6 +280,19 @@ QString ExtractUrlFileName(const QString& strUrl)
 {
     const qsizetype slash = strUrl.lastIndexOf(u'/');
     return slash < 0 ? QString() : strUrl.mid(slash + 1);
+}
+
+bool IsHttpAddress(const QString& strAddress)
+{
+    return strAddress.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           strAddress.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool IsDownloadFileName(const QString& strName)
+{
+    if (strName.isEmpty() || strName == u"." || strName == u"..")
+        return false;
+    return std::none_of(strName.cbegin(), strName.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString BoolToYesNo(bool f) { return f ? kYes : kNo; }

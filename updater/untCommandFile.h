@@ -126,7 +126,9 @@ QString CommandFilePath(const QString& strProgramFolder);
 bool LineHasKey(const QString& strLine, const QString& strKey);
 // Everything after the first "=", trimmed; empty without "=".
 QString KeyValue(const QString& strLine);
-// "http://" in front of an address without a scheme; one with a scheme stays.
+// "http://" in front of an address without a scheme; one with a scheme stays
+// ("https://", "FTP://", also "file:/x" or "data:x"). A host with a port
+// ("host:8080/x") has no scheme.
 QString ApplyAddressRule(const QString& strAddress);
 // "True"/"False" in any letter case, or a number (0 is no).
 bool TryReadBoolean(const QString& strValue, bool& fValue);
@@ -137,6 +139,12 @@ TModuleRecord SplitModuleValue(const QString& strValue);
 QStringList ModuleFallbackPaths(const QString& strLocalPath, const QString& strName);
 // The text after the last "/"; empty when there is none or it ends the address.
 QString ExtractUrlFileName(const QString& strUrl);
+// Whether the address is one the updater downloads: "http://" or "https://"
+// in any letter case.
+bool IsHttpAddress(const QString& strAddress);
+// A name a download can be stored under in its folder: not empty, "." or
+// "..", and without control characters.
+bool IsDownloadFileName(const QString& strName);
 QString BoolToYesNo(bool f);
 
 } // namespace vu

@@ -27,7 +27,8 @@ TServices TGlobal::RealServices()
     s.fileDialogs = CreateWidgetFileDialogs();
     s.urlOpener = platform::CreateUrlOpener();
     s.launcher = platform::CreateProcessLauncher();
-    // The downloader and the connection test come with the platform's network backend.
+    s.downloader = platform::CreateDownloader();
+    s.connectivity = platform::CreateConnectivity();
     s.elevator = platform::CreateElevator();
     return s;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "platform/Services.h"
 #include "platform/SystemFolders.h"
 
 #include <QDateTime>
@@ -152,6 +153,18 @@ public:
     }
     QStringList urls;
     bool fResult = true;
+};
+
+// A connection test that answers as told and counts the questions.
+class ScriptedConnectivity final : public platform::IConnectivity {
+public:
+    bool IsConnected() override
+    {
+        ++intAsked;
+        return fConnected;
+    }
+    bool fConnected = true;
+    int intAsked = 0;
 };
 
 // Records every command line; starts nothing.

@@ -252,14 +252,46 @@ TEST(CommandFileRules, AddressRule)
         {QStringLiteral("HTTPS://H/F"), QStringLiteral("HTTPS://H/F")},
         {QStringLiteral("Http://h/f"), QStringLiteral("Http://h/f")},
         {QStringLiteral("ftp://h/f"), QStringLiteral("ftp://h/f")},
+        // A scheme without "//" stays too, so that it is never fetched as http.
+        {QStringLiteral("file:/etc/hostname"), QStringLiteral("file:/etc/hostname")},
+        {QStringLiteral("data:text/plain,x"), QStringLiteral("data:text/plain,x")},
+        {QStringLiteral("mailto:a@b"), QStringLiteral("mailto:a@b")},
+        {QStringLiteral("h:/f"), QStringLiteral("h:/f")},
         {QStringLiteral("h/f"), QStringLiteral("http://h/f")},
         {QStringLiteral("localhost:8080/f"), QStringLiteral("http://localhost:8080/f")},
+        {QStringLiteral("localhost:8080"), QStringLiteral("http://localhost:8080")},
+        {QStringLiteral("h/a:b"), QStringLiteral("http://h/a:b")},
         {QStringLiteral("://h"), QStringLiteral("http://://h")},
         {QStringLiteral("1http://h"), QStringLiteral("http://1http://h")},
         {QString(), QStringLiteral("http://")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ApplyAddressRule(c.first), c.second) << c.first;
+}
+
+TEST(CommandFileRules, AddressesThatAreDownloaded)
+{
+    const QPair<QString, bool> cases[] = {
+        {QStringLiteral("http://h/f"), true},      {QStringLiteral("https://h/f"), true},
+        {QStringLiteral("HTTPS://h/f"), true},     {QStringLiteral("hTTp://h/f"), true},
+        {QStringLiteral("ftp://h/f"), false},      {QStringLiteral("file:///etc/hostname"), false},
+        {QStringLiteral("data:text/plain,x"), false}, {QStringLiteral("http:/h/f"), false},
+        {QStringLiteral("httpx://h/f"), false},    {QString(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsHttpAddress(c.first), c.second) << c.first;
+}
+
+TEST(CommandFileRules, NamesADownloadIsStoredUnder)
+{
+    const QPair<QString, bool> cases[] = {
+        {QStringLiteral("versions.def"), true}, {QStringLiteral("a b.exe?x=1"), true}, {QStringLiteral("..."), true},
+        {QStringLiteral(".hidden"), true},      {QString(), false},                    {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},          {QStringLiteral("a\x01b"), false},     {QStringLiteral("a\tb"), false},
+        {QStringLiteral("a\u0085b"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDownloadFileName(c.first), c.second) << c.first;
 }
 
 TEST(CommandFileRules, BooleanFieldOfAModule)

@@ -397,6 +397,7 @@ TEST(UpdaterGlobal, ServicesOfTheUpdater)
     const TServices real = vu::TGlobal::RealServices();
     EXPECT_TRUE(real.presenter && real.clock && real.folders && real.registry && real.fileDialogs &&
                 real.urlOpener && real.launcher);
+    EXPECT_TRUE(real.downloader && real.connectivity && real.elevator);
     EXPECT_TRUE(real.formats.has_value());
     EXPECT_FALSE(real.foregroundProbe);
     EXPECT_FALSE(real.sessionEvents);

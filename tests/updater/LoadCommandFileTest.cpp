@@ -248,7 +248,9 @@ TEST_F(LoadCommandFile, CommandLineIsEvaluatedAfterTheRowsAndBeforeTheLabels)
     int intRows = -1;
     QString strCaption = QStringLiteral("unset");
     QString strFolder;
+    bool fSilent = false;
     frm->fnSilentCheck = [&] {
+        fSilent = frm->fSilent;
         intRows = frm->Modules()->rowCount();
         strCaption = frm->labCaption->text();
         strFolder = frm->strDownloadFolder;
@@ -256,7 +258,7 @@ TEST_F(LoadCommandFile, CommandLineIsEvaluatedAfterTheRowsAndBeforeTheLabels)
     };
     EXPECT_TRUE(frm->LoadCommandFile());
     EXPECT_EQ(frm->slCalls, QStringList{QStringLiteral("silent")});
-    EXPECT_TRUE(frm->fSilent);
+    EXPECT_TRUE(fSilent);
     EXPECT_EQ(intRows, 2);
     EXPECT_TRUE(strCaption.isEmpty());
     EXPECT_EQ(strFolder, QDir::homePath() + QStringLiteral("/.config/VantaUpdater"));

@@ -96,6 +96,14 @@ bool TScriptedFormMain::RunSilentCheck()
     return fnSilentCheck();
 }
 
+void TScriptedFormMain::UseOwnRoad()
+{
+    fnConnected = [this] { return vu::TFormMain::IsInternetConnected(); };
+    fnDownload = [this](const QString& strUrl) { return vu::TFormMain::DownloadWithStatus(strUrl); };
+    fnCompare = [this] { return vu::TFormMain::CompareModuleVersions(); };
+    fnSilentCheck = [this] { return vu::TFormMain::RunSilentCheck(); };
+}
+
 void TScriptedFormMain::showEvent(QShowEvent* pEvent)
 {
     vu::TFormMain::showEvent(pEvent);
@@ -111,6 +119,34 @@ void MainWindowTest::MakeWindow(const QStringList& slArguments)
 {
     frm.reset();
     frm = std::make_unique<TScriptedFormMain>(slArguments);
+}
+
+ScopedGlobal::Options DownloadingOptions(const QString& strProgram,
+                                         testing_support::ScriptedConnectivity** ppConnectivity)
+{
+    ScopedGlobal::Options options = ProgramFileAt(strProgram);
+    auto connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+    *ppConnectivity = connectivity.get();
+    options.connectivity = std::move(connectivity);
+    options.downloader = platform::CreateDownloader(kTestInactivity);
+    return options;
+}
+
+QString DownloadFolder()
+{
+    return QDir::homePath() + QStringLiteral("/.config/VantaUpdater");
+}
+
+CheckRoadTest::CheckRoadTest()
+{
+    MakeWindow({QStringLiteral("VantaUpdater_ENG")});
+}
+
+void CheckRoadTest::MakeWindow(const QStringList& slArguments)
+{
+    frm.reset();
+    frm = std::make_unique<TScriptedFormMain>(slArguments);
+    frm->UseOwnRoad();
 }
 
 } // namespace vu_testing

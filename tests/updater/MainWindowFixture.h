@@ -3,6 +3,7 @@
 // downloads and silent check are scripted.
 #pragma once
 
+#include "TestHttpServer.h"
 #include "UpdaterGlobal.h"
 
 #include "frmMain.h"
@@ -11,6 +12,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -46,6 +48,10 @@ public:
 
     QStringList slCalls; // "connected", "download <url>", "compare", "silent", "install"
 
+    // The window's own connection test, download, comparison and silent
+    // check behind the recorded calls.
+    void UseOwnRoad();
+
 protected:
     bool RunSilentCheck() override;
     void showEvent(QShowEvent* pEvent) override;
@@ -60,6 +66,32 @@ protected:
 
     QString strProgram = WriteUpdaterProgram();
     ScopedGlobal g{ProgramFileAt(strProgram)};
+    std::unique_ptr<TScriptedFormMain> frm;
+};
+
+// How long a download may receive nothing in these tests.
+inline constexpr std::chrono::milliseconds kTestInactivity{1500};
+
+// The global object with the real downloader (a short inactivity time-out)
+// and a scripted connection test, which *ppConnectivity then points at.
+ScopedGlobal::Options DownloadingOptions(const QString& strProgram,
+                                         testing_support::ScriptedConnectivity** ppConnectivity);
+
+// The updater's download folder below the private HOME.
+QString DownloadFolder();
+
+// A test of the check's road: a local HTTP server, the real downloader and a
+// window that goes its own way behind the recorded calls.
+class CheckRoadTest : public ::testing::Test {
+protected:
+    CheckRoadTest();
+    // A new window with this command line in place of the first.
+    void MakeWindow(const QStringList& slArguments);
+
+    testing_support::TestHttpServer server;
+    QString strProgram = WriteUpdaterProgram();
+    testing_support::ScriptedConnectivity* pConnectivity = nullptr;
+    ScopedGlobal g{DownloadingOptions(strProgram, &pConnectivity)};
     std::unique_ptr<TScriptedFormMain> frm;
 };
 

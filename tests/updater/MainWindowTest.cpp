@@ -521,12 +521,15 @@ TEST_F(MainWindow, EvaluateCmdParamsRunsTheSilentCheckOnlyWithTheSwitch)
     for (const bool fEnd : {false, true}) {
         SCOPED_TRACE(fEnd);
         frm->slCalls.clear();
+        bool fSilentDuring = false;
         frm->fnSilentCheck = [&] {
-            EXPECT_TRUE(frm->fSilent);
+            fSilentDuring = frm->fSilent;
             return fEnd;
         };
         EXPECT_EQ(frm->EvaluateCmdParams(), fEnd);
-        EXPECT_TRUE(frm->fSilent);
+        EXPECT_TRUE(fSilentDuring);
+        // Silent only while its own evaluation runs.
+        EXPECT_FALSE(frm->fSilent);
         EXPECT_EQ(frm->slCalls, QStringList{QStringLiteral("silent")});
     }
 }

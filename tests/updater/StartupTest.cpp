@@ -9,11 +9,13 @@
 #include "frmPreview.h"
 #include "untCommandFile.h"
 #include "untLocalVersion.h"
+#include "untModuleList.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -283,4 +285,114 @@ TEST(UpdaterProgram, LiesInTheUpdaterFolderBesideHourvaneWithItsVersion)
     EXPECT_EQ(QFileInfo(strProgram).fileName(), QStringLiteral("VantaUpdater_ENG"));
     EXPECT_TRUE(QFileInfo(strProgram).isExecutable());
     EXPECT_EQ(vu::GetLocalFileVersion(strProgram), QStringLiteral(HV_PROJECT_VERSION));
+}
+
+// --- the silent check against a server ---
+
+namespace {
+
+const QStringList kSilentArgs{QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"),
+                              QStringLiteral("/nochkmods")};
+
+// The program's two modules, the updater itself at 1.2.3.45 and Hourvane at
+// 1.4.0.12, with their definition file on the server.
+void WriteServerCommandFile(const testing_support::TestHttpServer& server)
+{
+    const QString strApp = QDir::homePath() + QStringLiteral("/app");
+    vu_testing::WriteModuleFile(strApp + QStringLiteral("/Hourvane"), QStringLiteral("1.4.0.12"));
+    vu_testing::WriteCommandFileBytes(vu_test::MakeFile({
+        QStringLiteral("SOFTWARE_NAME=Hourvane"),
+        QStringLiteral("VERSIGN_DEF_FILE_URL=") + server.Url(QStringLiteral("/hv/versions.def")),
+        QStringLiteral("MODULE=Hourvane|") + strApp + QStringLiteral("/Hourvane|http://u/h|True"),
+        QStringLiteral("MODULE=VantaUpdater|") + vu_testing::UpdaterProgramPath() + QStringLiteral("|http://u/v|False"),
+    }));
+}
+
+QByteArray ReadLog()
+{
+    QFile file(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate)
+{
+    testing_support::TestHttpServer server;
+    WriteServerCommandFile(server);
+    struct Case {
+        const char* szName;
+        bool fConnected;
+        QByteArray definitions; // empty: the server has none
+        QByteArray log;
+        bool fWindow;
+        int intBoxes;
+    };
+    const QByteArray nothingNew = "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.3.45|d\r\n";
+    const Case cases[] = {
+        {"nothing new", true, nothingNew, "False\r\n", false, 0},
+        {"a newer module", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.3.0.0|d\r\n", "True\r\n", true,
+         0},
+        {"nothing new again", true, nothingNew, "False\r\n", false, 0},
+        {"no definition file", true, {}, "<missing>", false, 1},
+        {"a newer module once more", true, "MODULE=Hourvane|1.5.0.0|d\r\n", "True\r\n", true, 0},
+        {"no connection", false, "MODULE=Hourvane|1.5.0.0|d\r\n", "<missing>", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        if (c.definitions.isEmpty())
+            server.Status("/hv/versions.def", 404, "gone");
+        else
+            server.Serve("/hv/versions.def", c.definitions);
+        RecordingPresenter presenter;
+        TServices services = ServicesRecordingInto(presenter);
+        services.downloader = platform::CreateDownloader(vu_testing::kTestInactivity);
+        auto connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+        connectivity->fConnected = c.fConnected;
+        services.connectivity = std::move(connectivity);
+        struct Seen {
+            bool fLoopRan = false;
+            bool fShown = false;
+            QByteArray log;
+            int intUpdateRow = -1;
+            bool fUpdateEnabled = false;
+        } seen;
+        // The download runs an event loop of its own: the program's loop is
+        // the one that runs once the check is over.
+        QTimer loopWatch;
+        QObject::connect(&loopWatch, &QTimer::timeout, [&] {
+            vu::TFormMain* pMain = MainWindow();
+            if (QThread::currentThread()->loopLevel() == 0 || !pMain || pMain->IsBusy())
+                return;
+            loopWatch.stop();
+            seen.fLoopRan = true;
+            seen.log = ReadLog();
+            seen.fShown = pMain->isVisible();
+            for (int i = 0; i < pMain->Modules()->rowCount(); ++i) {
+                if (pMain->Modules()->ImageIndex(i) == 2)
+                    seen.intUpdateRow = i;
+            }
+            seen.fUpdateEnabled = pMain->btnDownload->isEnabled();
+            pMain->btnExit->click();
+            QCoreApplication::exit(0);
+        });
+        loopWatch.start(10);
+
+        EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kSilentArgs), 0);
+
+        EXPECT_EQ(ReadLog(), c.log);
+        EXPECT_EQ(seen.fLoopRan, c.fWindow);
+        EXPECT_EQ(seen.fShown, c.fWindow);
+        if (c.fWindow) {
+            EXPECT_EQ(seen.log, c.log);
+            EXPECT_GE(seen.intUpdateRow, 0);
+            EXPECT_TRUE(seen.fUpdateEnabled);
+        }
+        EXPECT_EQ(presenter.boxes.size(), c.intBoxes);
+        if (c.intBoxes > 0)
+            EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+        EXPECT_TRUE(presenter.tasks.isEmpty());
+        EXPECT_EQ(vu::objGlobal, nullptr);
+        EXPECT_EQ(MainWindow(), nullptr);
+    }
 }

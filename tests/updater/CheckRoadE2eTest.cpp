@@ -1,0 +1,306 @@
+// Hourvane's check for updates at its start, end to end: the built Hourvane
+// and the built updater in an install tree of their own, the command file
+// written by the project's tool, the version-definition file on a local HTTP
+// server, all in a real X session with a window manager. With nothing newer
+// the updater writes "False" and ends without a window; with a newer module
+// it writes "True" and its window shows the row to update.
+#include "QtPrinters.h"
+#include "TestHttpServer.h"
+#include "XSession.h"
+
+#include "UpdaterIcons.h"
+#include "untCommandFile.h"
+#include "untLocalVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+using testing_support::TestHttpServer;
+
+namespace {
+
+const QString kSilentCheckLog = QStringLiteral("SilentCheck.log");
+
+QByteArray ReadAll(const QString& strFile)
+{
+    QFile file(strFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool CopyExecutable(const QString& strFrom, const QString& strTo)
+{
+    QDir().mkpath(QFileInfo(strTo).path());
+    return QFile::copy(strFrom, strTo) &&
+           QFile::setPermissions(strTo, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// An install tree: Hourvane, its Media folder and the updater in Updater
+// with its command file, made from plain lines by vanta_cmdfile.
+class InstallTree {
+public:
+    InstallTree()
+    {
+        m_strRoot = QDir::homePath() + QStringLiteral("/install");
+        const QString strBuilt = QFileInfo(QStringLiteral(HV_HOURVANE_PATH)).absolutePath();
+        m_fOk = CopyExecutable(QStringLiteral(HV_HOURVANE_PATH), Hourvane()) &&
+                CopyExecutable(QStringLiteral(VU_UPDATER_PATH), Updater());
+        QDirIterator media(strBuilt + QStringLiteral("/Media"), QDir::Files, QDirIterator::Subdirectories);
+        while (media.hasNext()) {
+            const QString strFile = media.next();
+            const QString strCopy = m_strRoot + QStringLiteral("/Media/") +
+                                    QDir(strBuilt + QStringLiteral("/Media")).relativeFilePath(strFile);
+            QDir().mkpath(QFileInfo(strCopy).path());
+            m_fOk = m_fOk && QFile::copy(strFile, strCopy);
+        }
+    }
+
+    bool Ok() const { return m_fOk; }
+    QString Hourvane() const { return m_strRoot + QStringLiteral("/Hourvane"); }
+    QString Updater() const { return m_strRoot + QStringLiteral("/Updater/VantaUpdater_ENG"); }
+
+    // Writes the command file through the project's tool; its error output, or "".
+    QString WriteCommandFile(const QStringList& slPlain) const
+    {
+        const QString strPlain = QDir::homePath() + QStringLiteral("/command.txt");
+        QFile plain(strPlain);
+        if (!plain.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return plain.errorString();
+        plain.write(slPlain.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        plain.close();
+        QProcess tool;
+        tool.start(QStringLiteral(VU_CMDFILE_PATH),
+                   {QStringLiteral("write"), strPlain, vu::CommandFilePath(QFileInfo(Updater()).path())});
+        if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return QStringLiteral("vanta_cmdfile failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+        return QString();
+    }
+
+private:
+    QString m_strRoot;
+    bool m_fOk = false;
+};
+
+// The processes that run this program file now (zombies have none).
+QList<qint64> ProcessesOf(const QString& strProgram)
+{
+    QList<qint64> pids;
+    const QString strTarget = QFileInfo(strProgram).canonicalFilePath();
+    for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool fNumber = false;
+        const qint64 pid = strPid.toLongLong(&fNumber);
+        const QString strExe = QStringLiteral("/proc/") + strPid + QStringLiteral("/exe");
+        if (fNumber && QFileInfo(strExe).symLinkTarget() == strTarget)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+QStringList VisibleUpdaterWindows(const XSession& session)
+{
+    return session
+        .Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), QStringLiteral("VantaUpdater")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The window's contents as the X server holds them.
+QImage Capture(const XSession& session, const QString& strWindow)
+{
+    int intScreen = 0;
+    xcb_connection_t* pConnection = xcb_connect(session.Display().toLocal8Bit().constData(), &intScreen);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(pConnection, &xcb_disconnect);
+    if (xcb_connection_has_error(pConnection))
+        return {};
+    const xcb_window_t window = strWindow.toUInt(nullptr, 0);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+        xcb_get_geometry_reply(pConnection, xcb_get_geometry(pConnection, window), nullptr), &free);
+    if (!geometry || geometry->depth != 24)
+        return {};
+    const std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> image(
+        xcb_get_image_reply(pConnection,
+                            xcb_get_image(pConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
+                                          geometry->height, ~0u),
+                            nullptr),
+        &free);
+    if (!image || xcb_get_image_data_length(image.get()) != int(geometry->width) * geometry->height * 4)
+        return {};
+    // 32 bits a pixel, blue first: Qt's RGB32 on this little-endian machine.
+    return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4,
+                  QImage::Format_RGB32)
+        .copy();
+}
+
+// Whether the picture shows the icon's opaque pixels somewhere, exactly.
+bool Shows(const QImage& picture, const QIcon& icon)
+{
+    const QImage pattern = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    QList<QPair<QPoint, QRgb>> opaque;
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            if (qAlpha(pattern.pixel(x, y)) == 255)
+                opaque.append({QPoint(x, y), pattern.pixel(x, y) & 0xffffff});
+    if (opaque.isEmpty())
+        return false;
+    for (int y = 0; y + pattern.height() <= picture.height(); ++y)
+        for (int x = 0; x + pattern.width() <= picture.width(); ++x) {
+            bool fAll = true;
+            for (const auto& [pt, rgb] : opaque) {
+                if ((picture.pixel(x + pt.x(), y + pt.y()) & 0xffffff) != rgb) {
+                    fAll = false;
+                    break;
+                }
+            }
+            if (fAll)
+                return true;
+        }
+    return false;
+}
+
+// The version with its last part one higher.
+QString NextBuild(const QString& strVersion)
+{
+    QStringList slParts = strVersion.split(u'.');
+    slParts.last() = QString::number(slParts.last().toLongLong() + 1);
+    return slParts.join(u'.');
+}
+
+class CheckRoadE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+        ASSERT_TRUE(tree.Ok());
+        // The connection test finds no network service to ask and counts the
+        // machine as connected, whatever network this machine has.
+        session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                                       QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+        session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
+        strHourvaneVersion = vu::GetLocalFileVersion(tree.Hourvane());
+        strUpdaterVersion = vu::GetLocalFileVersion(tree.Updater());
+        ASSERT_NE(strHourvaneVersion, QStringLiteral("???"));
+        ASSERT_NE(strUpdaterVersion, QStringLiteral("???"));
+        const QString strError = tree.WriteCommandFile({
+            QStringLiteral("SOFTWARE_NAME=Hourvane"),
+            QStringLiteral("SERVER_NAME=Local test server"),
+            QStringLiteral("VERSIGN_DEF_FILE_URL=") + server.Url(QStringLiteral("/hv/versions.def")),
+            QStringLiteral("MODULE=Hourvane|") + tree.Hourvane() + u'|' + server.Url(QStringLiteral("/hv/Hourvane")) +
+                QStringLiteral("|True"),
+            QStringLiteral("MODULE=VantaUpdater|") + tree.Updater() + u'|' +
+                server.Url(QStringLiteral("/hv/VantaUpdater")) + QStringLiteral("|False"),
+        });
+        ASSERT_TRUE(strError.isEmpty()) << strError;
+        // Hourvane checks for updates at its start.
+        const QString strConfig = QDir::homePath() + QStringLiteral("/.config/Hourvane/config.dat");
+        QDir().mkpath(QFileInfo(strConfig).path());
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents"));
+        QFile config(strConfig);
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(">General\r\nCheckUpdatesOnStartup = True\r\nAlwaysOnTop = False\r\n<\r\n"
+                     ">Confirmations\r\nConfirmExit = False\r\n<\r\n");
+    }
+
+    QByteArray Definitions(const QString& strUpdaterOnServer) const
+    {
+        return ("MODULE=Hourvane|" + strHourvaneVersion + "|01/02/2025\r\nMODULE=VantaUpdater|" + strUpdaterOnServer +
+                "|15/01/2025\r\n")
+            .toUtf8();
+    }
+
+    QString LogPath() const { return QDir::homePath() + QStringLiteral("/.config/VantaUpdater/") + kSilentCheckLog; }
+
+    qsizetype DefinitionRequests() const
+    {
+        qsizetype n = 0;
+        for (const auto& request : server.Requests())
+            n += request.path == "/hv/versions.def";
+        return n;
+    }
+
+    XSession session;
+    TestHttpServer server;
+    InstallTree tree;
+    QString strHourvaneVersion;
+    QString strUpdaterVersion;
+};
+
+} // namespace
+
+TEST_F(CheckRoadE2e, NothingNewerWritesFalseAndTheUpdaterEndsWithoutAWindow)
+{
+    server.Serve("/hv/versions.def", Definitions(strUpdaterVersion));
+    QProcess* pHourvane = session.Start(tree.Hourvane());
+    ASSERT_EQ(pHourvane->state(), QProcess::Running);
+
+    // Until the verdict is there and the updater has ended, no window of it appears.
+    QStringList slSeen;
+    bool fStarted = false;
+    QDeadlineTimer deadline(60s);
+    while (!deadline.hasExpired()) {
+        slSeen += VisibleUpdaterWindows(session);
+        const bool fRunning = !ProcessesOf(tree.Updater()).isEmpty();
+        fStarted = fStarted || fRunning;
+        if (QFileInfo::exists(LogPath()) && !fRunning)
+            break;
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(fStarted) << "the updater was never seen running";
+    ASSERT_TRUE(QFileInfo::exists(LogPath())) << "no verdict";
+    EXPECT_TRUE(ProcessesOf(tree.Updater()).isEmpty()) << "the updater did not end";
+    EXPECT_TRUE(slSeen.isEmpty()) << slSeen.join(u' ');
+    EXPECT_EQ(ReadAll(LogPath()), QByteArray("False\r\n"));
+    EXPECT_EQ(DefinitionRequests(), 1);
+    // Hourvane goes on.
+    EXPECT_EQ(pHourvane->state(), QProcess::Running);
+}
+
+TEST_F(CheckRoadE2e, NewerModuleWritesTrueAndTheWindowShowsTheRowToUpdate)
+{
+    server.Serve("/hv/versions.def", Definitions(NextBuild(strUpdaterVersion)));
+    QProcess* pHourvane = session.Start(tree.Hourvane());
+    ASSERT_EQ(pHourvane->state(), QProcess::Running);
+
+    const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+    ASSERT_TRUE(window) << "the updater shows no window";
+    EXPECT_EQ(ReadAll(LogPath()), QByteArray("True\r\n"));
+    EXPECT_EQ(DefinitionRequests(), 1);
+
+    // The updater's row shows the image of a module to update, Hourvane's
+    // that of one up to date; the window may still be painting at first.
+    const QList<QIcon> icons = vu::icons::ImageList();
+    session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *window});
+    bool fToUpdate = false;
+    bool fUpToDate = false;
+    QDeadlineTimer deadline(20s);
+    while (!(fToUpdate && fUpToDate) && !deadline.hasExpired()) {
+        const QImage picture = Capture(session, *window);
+        fToUpdate = Shows(picture, icons[vu::icons::kToUpdate]);
+        fUpToDate = Shows(picture, icons[vu::icons::kUpToDate]);
+        if (!(fToUpdate && fUpToDate))
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(fToUpdate) << "no row to update";
+    EXPECT_TRUE(fUpToDate) << "no row up to date";
+
+    // Esc closes the window and the updater ends.
+    session.PressKeys(*window, {QStringLiteral("Escape")});
+    QDeadlineTimer end(20s);
+    while (!ProcessesOf(tree.Updater()).isEmpty() && !end.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(ProcessesOf(tree.Updater()).isEmpty()) << "the updater did not end";
+    EXPECT_EQ(pHourvane->state(), QProcess::Running);
+}
