@@ -14,7 +14,7 @@ namespace {
 TGlobalBase* s_pInstance = nullptr;
 } // namespace
 
-TServices TServices::Real()
+TServices TServices::RealShared()
 {
     TServices s;
     s.presenter = CreateWidgetPresenter();
@@ -25,6 +25,12 @@ TServices TServices::Real()
     s.fileDialogs = CreateWidgetFileDialogs();
     s.urlOpener = platform::CreateUrlOpener();
     s.launcher = platform::CreateProcessLauncher();
+    return s;
+}
+
+TServices TServices::Real()
+{
+    TServices s = RealShared();
     s.foregroundProbe = platform::CreateForegroundProbe();
     s.sessionEvents = platform::CreateSessionEventSource();
     return s;

@@ -91,7 +91,9 @@ struct TServices {
     // Whether the desktop has a notification area now; one may come or go.
     std::function<bool()> fnTrayAvailable;
 
-    // The real services of this platform.
+    // The real services both programs have.
+    static TServices RealShared();
+    // Hourvane's real services: the shared ones, the window-in-front probe and the session events.
     static TServices Real();
 };
 

@@ -18,15 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 TServices TGlobal::RealServices()
 {
-    TServices s;
-    s.presenter = CreateWidgetPresenter();
-    s.clock = platform::CreateSystemClock();
-    s.folders = platform::CreateSystemFolders();
-    s.registry = platform::CreateRegistry();
-    s.formats = platform::LocaleFormats::FromSystem();
-    s.fileDialogs = CreateWidgetFileDialogs();
-    s.urlOpener = platform::CreateUrlOpener();
-    s.launcher = platform::CreateProcessLauncher();
+    TServices s = TServices::RealShared();
     s.downloader = platform::CreateDownloader();
     s.connectivity = platform::CreateConnectivity();
     s.elevator = platform::CreateElevator();
