@@ -36,6 +36,8 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
     // end a loop that has not started yet: the program ends itself.
     app.setQuitOnLastWindowClosed(false);
 
+    // Set when the window closes during an update sequence; it outlives the window.
+    bool fExitAfterUpdate = false;
     // The windows outlive the global object: they are destroyed when this
     // function returns, after the global object has been freed.
     std::unique_ptr<TFormMain> frmMain;
@@ -50,7 +52,23 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
         QApplication::setApplicationName(kUpdaterTitle);
 
         frmMain = fnCreateMain ? fnCreateMain(slArguments) : std::make_unique<TFormMain>(slArguments);
-        QObject::connect(frmMain.get(), &TFormMain::FormClosed, &app, [] { QCoreApplication::exit(0); });
+        // Quitting would end every nested event loop at once, and with them the
+        // downloads and installers of an update sequence that goes on after
+        // the window closed: the sequence's waits end, and the program only
+        // when the sequence has returned.
+        TFormMain* pMain = frmMain.get();
+        QObject::connect(pMain, &TFormMain::FormClosed, pMain, [pMain, &fExitAfterUpdate] {
+            if (pMain->fUpdating) {
+                fExitAfterUpdate = true;
+                objGlobal->EndingApplication();
+            } else {
+                QCoreApplication::exit(0);
+            }
+        });
+        QObject::connect(pMain, &TFormMain::UpdateSequenceEnded, pMain, [&fExitAfterUpdate] {
+            if (fExitAfterUpdate)
+                QCoreApplication::exit(0);
+        });
         frmPreview = CreatePreviewWindow(*frmMain);
 
         const bool fLoaded = frmMain->LoadCommandFile();

@@ -555,6 +555,7 @@ bool TFormMain::ApplyModuleComparison()
     for (int i = 0; i < intRows; ++i)
         rowsIn.append({m_pModules->Caption(i), m_pModules->SubItem(i, 1), m_pModules->SubItem(i, 6)});
     const TCompareSettings settings{strUrlSuiteFull, strUrlSuiteUpgrade, strSoftwareName};
+    m_fComparisonRan = false;
     const TModuleCheck check =
         vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl), rowsIn, settings);
     if (!check.fDefFileFound)
@@ -607,6 +608,8 @@ bool TFormMain::ApplyModuleComparison()
         TimerBlink->start();
     else
         TimerBlink->stop();
+    // A definition file that could not be read leaves every row unknown: no verdict rests on that.
+    m_fComparisonRan = !check.fReadError;
     return fAtLeastOneToUpdate;
 }
 
@@ -616,9 +619,5 @@ void TFormMain::ShowSummaryImage(QLabel* imgImage, int intImage)
     imgImage->show();
 }
 
-void TFormMain::DownloadAndInstall()
-{
-    // The update sequence comes with the downloads.
-}
 
 } // namespace vu

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "untSiblingSetup.h"
+
 #include <functional>
 #include <memory>
 
@@ -95,6 +97,12 @@ public:
     virtual bool CompareModuleVersions();
     // The update sequence that the update button starts.
     virtual void DownloadAndInstall();
+    // Runs a module's installer elevated with "/silent" and waits for its end.
+    bool InstallModuleAndWait(const QString& strInstaller);
+    // Ends every running process of that program.
+    void KillProcessByName(const QString& strName);
+    // Ends the product family's setup program, which must not run beside an update.
+    void CloseSiblingSetup();
 
     TModuleListModel* Modules() const { return m_pModules; }
 
@@ -151,13 +159,17 @@ public:
     QPersistentModelIndex liSuiteModule; // the row of the product's package, not owned
     QString strUrlSuiteFull;
     QString strUrlSuiteUpgrade;
+    // Where the processes that an update ends come from; tests replace it.
+    TProcessControl objProcessControl;
 
     // The distributor's name, after "distribuito da:" and above the server's messages.
     QString DistributorName() const { return strSoftwareName; }
 
 signals:
-    // The window has closed: the program ends.
+    // The window has closed: the program ends, once an update sequence has returned.
     void FormClosed();
+    // DownloadAndInstall has returned.
+    void UpdateSequenceEnded();
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -185,10 +197,29 @@ private:
     // The server's message for a key; empty for a key that is none of the six.
     QString UserMessage(const QString& strKey) const;
 
+    // --- the update sequence ---
+    // The question before the update; true when the user goes on.
+    bool AskToUpdate();
+    // The product's package; true when it was started and the window closed.
+    bool InstallPackage();
+    // The out-of-date modules in list order; true when the updater's own
+    // installer was started and the window closed.
+    bool InstallModules();
+    // The file a download of this address is stored in.
+    QString DownloadTarget(const QString& strUrl) const;
+    void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);
+    // A program that replaces the updater runs: the window closes without asking.
+    void CloseForReplacement();
+    // The comparison after the installers, with its verdict; true when
+    // something is still out of date.
+    bool CheckAfterUpdate();
+
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;
     int m_intBusy = 0;
     bool m_fFocusDownload = false;
+    // The last comparison read a definition file: a verdict may rest on it.
+    bool m_fComparisonRan = false;
 };
 
 } // namespace vu

@@ -3,7 +3,10 @@
 // written by the project's tool, the version-definition file on a local HTTP
 // server, all in a real X session with a window manager. With nothing newer
 // the updater writes "False" and ends without a window; with a newer module
-// it writes "True" and its window shows the row to update.
+// it writes "True" and its window shows the row to update. Then the update
+// itself: "Rileva" and "Aggiorna" pressed, the question answered Yes, a script
+// installer replacing a module, the success dialog and the row up to date.
+#include "Fixtures.h"
 #include "QtPrinters.h"
 #include "TestHttpServer.h"
 #include "XSession.h"
@@ -19,8 +22,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QImage>
 #include <QProcess>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -145,10 +150,10 @@ QImage Capture(const XSession& session, const QString& strWindow)
         .copy();
 }
 
-// Whether the picture shows the icon's opaque pixels somewhere, exactly.
-bool Shows(const QImage& picture, const QIcon& icon)
+// Whether the picture shows the pattern's opaque pixels somewhere, exactly.
+bool ShowsImage(const QImage& picture, const QImage& image)
 {
-    const QImage pattern = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage pattern = image.convertToFormat(QImage::Format_ARGB32);
     QList<QPair<QPoint, QRgb>> opaque;
     for (int y = 0; y < pattern.height(); ++y)
         for (int x = 0; x < pattern.width(); ++x)
@@ -169,6 +174,11 @@ bool Shows(const QImage& picture, const QIcon& icon)
                 return true;
         }
     return false;
+}
+
+bool Shows(const QImage& picture, const QIcon& icon)
+{
+    return ShowsImage(picture, icon.pixmap(16, 16).toImage());
 }
 
 // The version with its last part one higher.
@@ -303,4 +313,126 @@ TEST_F(CheckRoadE2e, NewerModuleWritesTrueAndTheWindowShowsTheRowToUpdate)
         QThread::msleep(50);
     EXPECT_TRUE(ProcessesOf(tree.Updater()).isEmpty()) << "the updater did not end";
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
+}
+
+// --- the update ---
+
+namespace {
+
+// The icon of a task dialog as the updater's style draws it.
+QImage DialogIcon(QStyle::StandardPixmap icon)
+{
+    QStyle* pStyle = QApplication::style();
+    const int intSize = pStyle->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    return pStyle->standardIcon(icon).pixmap(intSize, intSize).toImage();
+}
+
+// The visible windows named exactly "VantaUpdater" other than those given.
+std::optional<QString> WaitForOtherUpdaterWindow(const XSession& session, const QStringList& slKnown)
+{
+    QDeadlineTimer deadline(60s);
+    while (!deadline.hasExpired()) {
+        for (const QString& strWindow : VisibleUpdaterWindows(session)) {
+            if (!slKnown.contains(strWindow) && session.WindowName(strWindow) == QStringLiteral("VantaUpdater"))
+                return strWindow;
+        }
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+// Whether the window comes to show the picture within twenty seconds; it may still be painting.
+template <typename Fn>
+bool WaitForPicture(const XSession& session, const QString& strWindow, Fn fnShows)
+{
+    QDeadlineTimer deadline(20s);
+    while (!deadline.hasExpired()) {
+        if (fnShows(Capture(session, strWindow)))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceeds)
+{
+    XSession session;
+    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+    TestHttpServer server;
+    InstallTree tree;
+    ASSERT_TRUE(tree.Ok());
+    session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                                   QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+    session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
+
+    // A module of the product at 3.1.0.7; its installer puts 3.1.0.8 in place.
+    const QString strTools = QFileInfo(tree.Hourvane()).path() + QStringLiteral("/HvTools");
+    const QString strNew = QDir::homePath() + QStringLiteral("/new/HvTools");
+    const QString strArgs = QDir::homePath() + QStringLiteral("/installer-args");
+    QDir().mkpath(QFileInfo(strNew).path());
+    vu_test::WriteBytes(strTools, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.7")));
+    vu_test::WriteBytes(strNew, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.8")));
+    server.Serve("/hv/HvTools-setup", "#!/bin/sh\n"
+                                      "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" +
+                                          strArgs.toUtf8() + "'\n"
+                                          "cp '" + strNew.toUtf8() + "' '" + strTools.toUtf8() + "'\n");
+    const QString strHourvane = vu::GetLocalFileVersion(tree.Hourvane());
+    const QString strUpdater = vu::GetLocalFileVersion(tree.Updater());
+    server.Serve("/hv/versions.def", ("MODULE=Hourvane|" + strHourvane + "|01/02/2025\r\nMODULE=HvTools|3.1.0.8|"
+                                      "01/03/2025\r\nMODULE=VantaUpdater|" + strUpdater + "|15/01/2025\r\n")
+                                         .toUtf8());
+    const QString strError = tree.WriteCommandFile({
+        QStringLiteral("SOFTWARE_NAME=Hourvane"),
+        QStringLiteral("SERVER_NAME=Local test server"),
+        QStringLiteral("VERSIGN_DEF_FILE_URL=") + server.Url(QStringLiteral("/hv/versions.def")),
+        QStringLiteral("MODULE=Hourvane|") + tree.Hourvane() + u'|' + server.Url(QStringLiteral("/hv/Hourvane")) +
+            QStringLiteral("|True"),
+        QStringLiteral("MODULE=HvTools|") + strTools + u'|' + server.Url(QStringLiteral("/hv/HvTools-setup")) +
+            QStringLiteral("|False"),
+        QStringLiteral("MODULE=VantaUpdater|") + tree.Updater() + u'|' +
+            server.Url(QStringLiteral("/hv/VantaUpdater")) + QStringLiteral("|False"),
+    });
+    ASSERT_TRUE(strError.isEmpty()) << strError;
+
+    QProcess* pUpdater = session.Start(tree.Updater());
+    const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+    ASSERT_TRUE(window) << "the updater shows no window";
+    const QList<QIcon> icons = vu::icons::ImageList();
+
+    // Enter checks; the update button then has the focus, and Enter presses it.
+    session.PressKeys(*window, {QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
+        return Shows(picture, icons[vu::icons::kToUpdate]);
+    })) << "no row to update";
+    session.PressKeys(*window, {QStringLiteral("Return")});
+
+    // The question, with its default button Yes ("Sì").
+    const auto question = WaitForOtherUpdaterWindow(session, {*window});
+    ASSERT_TRUE(question) << "no question";
+    EXPECT_TRUE(WaitForPicture(session, *question, [](const QImage& picture) {
+        return ShowsImage(picture, DialogIcon(QStyle::SP_MessageBoxQuestion));
+    })) << "the question shows no question icon";
+    session.PressKeys(*question, {QStringLiteral("Return")});
+
+    // The verdict: success.
+    const auto verdict = WaitForOtherUpdaterWindow(session, {*window, *question});
+    ASSERT_TRUE(verdict) << "no verdict";
+    EXPECT_TRUE(WaitForPicture(session, *verdict, [](const QImage& picture) {
+        return ShowsImage(picture, DialogIcon(QStyle::SP_MessageBoxInformation));
+    })) << "the verdict shows no information icon";
+    EXPECT_FALSE(ShowsImage(Capture(session, *verdict), DialogIcon(QStyle::SP_MessageBoxCritical)));
+    EXPECT_EQ(ReadAll(strArgs), QByteArray("[/silent]\n"));
+    EXPECT_EQ(vu::GetLocalFileVersion(strTools), QStringLiteral("3.1.0.8"));
+    session.PressKeys(*verdict, {QStringLiteral("Return")});
+
+    // Every row is up to date now.
+    EXPECT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
+        return Shows(picture, icons[vu::icons::kUpToDate]) && !Shows(picture, icons[vu::icons::kToUpdate]) &&
+               VisibleUpdaterWindows(session) == QStringList{*window};
+    })) << "a row is still to update";
+
+    session.PressKeys(*window, {QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitForExit(*pUpdater, 20s)) << "the updater did not end";
 }

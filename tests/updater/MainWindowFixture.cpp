@@ -102,6 +102,7 @@ void TScriptedFormMain::UseOwnRoad()
     fnDownload = [this](const QString& strUrl) { return vu::TFormMain::DownloadWithStatus(strUrl); };
     fnCompare = [this] { return vu::TFormMain::CompareModuleVersions(); };
     fnSilentCheck = [this] { return vu::TFormMain::RunSilentCheck(); };
+    fnDownloadAndInstall = [this] { vu::TFormMain::DownloadAndInstall(); };
 }
 
 void TScriptedFormMain::showEvent(QShowEvent* pEvent)

@@ -48,8 +48,8 @@ public:
 
     QStringList slCalls; // "connected", "download <url>", "compare", "silent", "install"
 
-    // The window's own connection test, download, comparison and silent
-    // check behind the recorded calls.
+    // The window's own connection test, download, comparison, silent check
+    // and update sequence behind the recorded calls.
     void UseOwnRoad();
 
 protected:

@@ -1,0 +1,735 @@
+// The update sequence on its own road: the question, the downloads from a
+// local HTTP server, installers that are shell scripts started directly as
+// the administrator (they record their arguments and put a newer module in
+// place), the package, the updater's own installer, the new reading of the
+// command file and the verdict, with every dialog, row and button on the way.
+#include "Fixtures.h"
+#include "MainWindowFixture.h"
+
+#include "UpdaterIcons.h"
+#include "UpdaterStartup.h"
+#include "untCommandFile.h"
+#include "untLocalVersion.h"
+#include "untModuleList.h"
+
+#include "platform/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+using testing_support::RecordingPresenter;
+using testing_support::TestHttpServer;
+using vu_testing::DownloadFolder;
+using vu_testing::TScriptedFormMain;
+
+namespace {
+
+const QString kTitle = QStringLiteral("VantaUpdater");
+const QString kQuestion =
+    QStringLiteral("L'aggiornamento di Hourvane richiede l'elevazione a privilegi amministrativi.\r\n\r\nContinuare?");
+const QString kQuestionHeading = QStringLiteral("Avvio procedura di aggiornamento");
+const QString kFailedHeading = QStringLiteral("Aggiornamento non riuscito!");
+const QString kFailedText = QStringLiteral("Non è stato possibile completare l'aggiornamento di alcuni moduli, "
+                                           "riprovare più tardi o contattare Hourvane.");
+const QString kDoneHeading = QStringLiteral("Aggiornamento completato con successo");
+const QString kDoneText = QStringLiteral("Tutti i moduli obsoleti sono stati aggiornati con successo.");
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+
+QByteArray ReadAll(const QString& strFile)
+{
+    QFile file(strFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString Home(const QString& strRel)
+{
+    return QDir::homePath() + u'/' + strRel;
+}
+
+// Lets events in until the condition holds; false after twenty seconds.
+template <typename Fn>
+bool WaitUntil(Fn fnCondition)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!fnCondition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// What an installer left: its arguments, one per line in brackets.
+QString RanFolder()
+{
+    return Home(QStringLiteral("ran"));
+}
+QByteArray ArgsOf(const QString& strInstaller)
+{
+    return ReadAll(RanFolder() + u'/' + strInstaller);
+}
+
+// An elevator that starts programs directly, as for the administrator, and
+// records each start as "file name|parameters|wait"; the programs named in
+// slRefused are refused as a dismissed prompt.
+class TestElevator final : public platform::IElevator {
+public:
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    {
+        const QString strName = QFileInfo(strProgram).fileName();
+        slStarts << strName + u'|' + strParams + u'|' + (fWait ? QStringLiteral("wait") : QStringLiteral("no wait"));
+        endingAtStart.append(fEnding);
+        if (fnOnStart)
+            fnOnStart(strName);
+        if (slRefused.contains(strName))
+            return {.fRefused = true, .intExitCode = 126};
+        return m_real->StartElevated(strProgram, strParams, fWait);
+    }
+    void EndWaits() override
+    {
+        fEnding = true;
+        m_real->EndWaits();
+    }
+
+    QStringList slStarts;
+    QList<bool> endingAtStart; // whether the waits had been ended when each start came
+    QStringList slRefused;
+    bool fEnding = false;
+    std::function<void(const QString&)> fnOnStart;
+
+private:
+    std::unique_ptr<platform::IElevator> m_real = platform::CreateElevator({QString(), [] { return true; }});
+};
+
+class ForwardingElevator final : public platform::IElevator {
+public:
+    explicit ForwardingElevator(platform::IElevator& target) : m_target(target) {}
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    {
+        return m_target.StartElevated(strProgram, strParams, fWait);
+    }
+    void EndWaits() override { m_target.EndWaits(); }
+
+private:
+    platform::IElevator& m_target;
+};
+
+struct Module {
+    QString strName;
+    QString strPath;
+    QString strInstalled; // the version in place before the update
+    QString strOnServer;
+    QString strUrl;       // the installer's address; a path on the server unless it has a scheme or is blank
+    bool fSuite = false;
+};
+
+QString App(const QString& strName)
+{
+    return Home(QStringLiteral("app/") + strName);
+}
+
+// The test's server, installers and command file.
+class InstallRoadBase {
+protected:
+    // An installer that records its arguments, lets a moment pass (an
+    // installer that is not awaited has not finished when the updater looks
+    // again) and puts the module's new version in place; with fHold it waits
+    // for the test's release first (a minute at most) and leaves "done".
+    void ServeInstaller(const QString& strInstaller, const QString& strModulePath, const QString& strNewVersion,
+                        bool fHold = false)
+    {
+        QDir().mkpath(RanFolder());
+        QByteArray script = "#!/bin/sh\n"
+                            "r='" + RanFolder().toUtf8() + "'\n"
+                            "n='" + strInstaller.toUtf8() + "'\n"
+                            "echo $$ > \"$r/$n.pid\"\n"
+                            "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$r/$n.tmp\"\n"
+                            "mv \"$r/$n.tmp\" \"$r/$n\"\n";
+        if (fHold) {
+            slHeld << strInstaller;
+            script += "i=0\n"
+                      "while [ ! -e \"$r/$n.release\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
+                      "touch \"$r/$n.done\"\n";
+        } else {
+            script += "sleep 0.3\n";
+        }
+        if (!strModulePath.isEmpty()) {
+            const QString strNew = Home(QStringLiteral("new/")) + strInstaller;
+            QDir().mkpath(QFileInfo(strNew).path());
+            vu_test::WriteBytes(strNew, vu_test::PeWithFileVersion(strNewVersion));
+            script += "cp '" + strNew.toUtf8() + "' '" + strModulePath.toUtf8() + "'\n";
+        }
+        server.Serve(("/hv/" + strInstaller).toUtf8(), script);
+    }
+
+    // Held installers end now and are reaped before the elevator goes.
+    void ReleaseHeld()
+    {
+        for (const QString& strName : std::as_const(slHeld))
+            vu_test::WriteBytes(RanFolder() + u'/' + strName + QStringLiteral(".release"), {});
+        for (const QString& strName : std::as_const(slHeld)) {
+            const QString strPid = QString::fromLatin1(ReadAll(RanFolder() + u'/' + strName + ".pid").trimmed());
+            if (QFileInfo::exists(RanFolder() + u'/' + strName + ".pid"))
+                EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + strPid); }));
+        }
+        slHeld.clear();
+    }
+
+    QString Url(const QString& strInstaller) const { return server.Url(QStringLiteral("/hv/") + strInstaller); }
+
+    // The modules' files, the command file and the definition file.
+    void Prepare(const QList<Module>& modules, const QByteArray& messages = {}, const QString& strSuiteFull = {})
+    {
+        QStringList slLines{
+            QStringLiteral("SOFTWARE_NAME=Hourvane"),
+            QStringLiteral("SERVER_NAME=Vanta server"),
+            QStringLiteral("VERSIGN_DEF_FILE_URL=") + server.Url(QStringLiteral("/hv/versions.def")),
+        };
+        if (!strSuiteFull.isEmpty())
+            slLines << QStringLiteral("SUITE_FULL=") + Url(strSuiteFull);
+        QByteArray definitions;
+        for (const Module& m : modules) {
+            if (m.strPath != vu_testing::UpdaterProgramPath())
+                vu_testing::WriteModuleFile(m.strPath, m.strInstalled);
+            slLines << QStringLiteral("MODULE=") + m.strName + u'|' + m.strPath + u'|' + m.strUrl + u'|' +
+                           (m.fSuite ? QStringLiteral("True") : QStringLiteral("False"));
+            definitions += "MODULE=" + m.strName.toUtf8() + '|' + m.strOnServer.toUtf8() + "|01/03/2025\r\n";
+        }
+        vu_testing::WriteCommandFileBytes(vu_test::MakeFile(slLines));
+        server.Serve("/hv/versions.def", definitions + messages);
+    }
+
+    TestHttpServer server;
+    TestElevator elevator;
+    QStringList slHeld;
+};
+
+// The window of the check's road with the elevator above.
+class InstallRoad : public ::testing::Test, protected InstallRoadBase {
+protected:
+    InstallRoad()
+    {
+        options.elevator = std::make_unique<ForwardingElevator>(elevator);
+        g = std::make_unique<vu_testing::ScopedGlobal>(std::move(options));
+        // The sibling setup program runs twice, one of them in capitals.
+        processes = {{11, QStringLiteral("/opt/zempa/ZEMPASetup"), QStringLiteral("ZEMPASetup")},
+                     {12, QStringLiteral("/tmp/zempasetup"), QStringLiteral("zempasetup")},
+                     {13, QStringLiteral("/usr/bin/other"), QStringLiteral("other")}};
+    }
+    ~InstallRoad() override
+    {
+        frm.reset();
+        ReleaseHeld();
+    }
+
+    void MakeWindow(const QStringList& slArguments = {QStringLiteral("VantaUpdater_ENG")})
+    {
+        frm.reset();
+        frm = std::make_unique<TScriptedFormMain>(slArguments);
+        frm->UseOwnRoad();
+        frm->objProcessControl.fnProcesses = [this] {
+            requestsAtSiblingClose.append(server.Requests().size());
+            return processes;
+        };
+        frm->objProcessControl.fnEndProcess = [this](qint64 pid) {
+            endedPids.append(pid);
+            return true;
+        };
+        QObject::connect(frm.get(), &vu::TFormMain::FormClosed, [this] { ++intClosed; });
+    }
+
+    // The window reads the command file and checks.
+    void LoadAndCheck()
+    {
+        ASSERT_TRUE(frm->LoadCommandFile());
+        frm->btnChkVerClick();
+        ASSERT_TRUE(frm->fAtLeastOneToUpdate);
+        ASSERT_TRUE(frm->btnDownload->isEnabled());
+        g->presenter.tasks.clear();
+        g->presenter.boxes.clear();
+    }
+
+    QStringList Instructions() const
+    {
+        QStringList sl;
+        for (const auto& task : std::as_const(g->presenter.tasks))
+            sl << task.strInstruction;
+        return sl;
+    }
+
+    QList<int> Images() const
+    {
+        QList<int> images;
+        for (int i = 0; i < frm->Modules()->rowCount(); ++i)
+            images << frm->Modules()->ImageIndex(i);
+        return images;
+    }
+
+    // Runs fn whenever a box or dialog is shown.
+    void WhileEachShown(std::function<void()> fn)
+    {
+        g->presenter.fnWhileShown = [this, fn] {
+            fn();
+            WhileEachShown(fn);
+        };
+    }
+
+    bool ButtonsDisabled() const
+    {
+        return !frm->btnChkVer->isEnabled() && !frm->btnDownload->isEnabled() && !frm->btnExit->isEnabled();
+    }
+
+    QString strProgram = vu_testing::WriteUpdaterProgram();
+    testing_support::ScriptedConnectivity* pConnectivity = nullptr;
+    vu_testing::ScopedGlobal::Options options = vu_testing::DownloadingOptions(strProgram, &pConnectivity);
+    std::unique_ptr<vu_testing::ScopedGlobal> g;
+    std::unique_ptr<TScriptedFormMain> frm;
+    QList<platform::SystemProcess> processes;
+    QList<qint64> endedPids;
+    QList<qsizetype> requestsAtSiblingClose;
+    int intClosed = 0;
+};
+
+RecordingPresenter::Task FailedDownload(const QString& strHeading, const QString& strUrl)
+{
+    return {nullptr, kTitle, strHeading,
+            QStringLiteral("Impossibile effettuare il download del seguente url: ") + strUrl +
+                QStringLiteral("\r\n\r\nImpossibile installare il pacchetto."),
+            98, 1};
+}
+
+void ExpectTask(const RecordingPresenter::Task& seen, const RecordingPresenter::Task& expected)
+{
+    EXPECT_EQ(seen.strTitle, expected.strTitle);
+    EXPECT_EQ(seen.strInstruction, expected.strInstruction);
+    EXPECT_EQ(seen.strContent, expected.strContent);
+    EXPECT_EQ(seen.intIcon, expected.intIcon);
+    EXPECT_EQ(seen.intButtons, expected.intButtons);
+}
+
+} // namespace
+
+TEST_F(InstallRoad, QuestionComesWithTheServersMessageFirstAndNoEndsAtOnce)
+{
+    struct Case {
+        const char* szName;
+        QByteArray message;
+        QString strQuestion;
+    };
+    const Case cases[] = {
+        {"a message", "UsrMsg_before_Downloading=Chiudere Hourvane prima di continuare.\r\n",
+         QStringLiteral("Chiudere Hourvane prima di continuare.\r\n\r\n") + kQuestion},
+        {"only blanks", "UsrMsg_before_Downloading=   \r\n", kQuestion},
+        {"none", {}, kQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))}},
+                c.message);
+        MakeWindow();
+        LoadAndCheck();
+        const qsizetype intRequests = server.Requests().size();
+        bool fDisabledWhileAsked = false;
+        g->presenter.fnWhileShown = [&] { fDisabledWhileAsked = ButtonsDisabled() && frm->fUpdating; };
+        g->presenter.taskAnswers = {kNo};
+
+        frm->btnDownload->click();
+
+        ASSERT_EQ(g->presenter.tasks.size(), 1);
+        ExpectTask(g->presenter.tasks[0], {nullptr, kTitle, kQuestionHeading, c.strQuestion, 104, 6});
+        EXPECT_EQ(g->presenter.tasks[0].pOwner, frm.get());
+        EXPECT_TRUE(fDisabledWhileAsked);
+        // Nothing downloaded, started or ended; the buttons are back and the images blink on.
+        EXPECT_EQ(server.Requests().size(), intRequests);
+        EXPECT_TRUE(elevator.slStarts.isEmpty());
+        EXPECT_TRUE(requestsAtSiblingClose.isEmpty());
+        EXPECT_TRUE(frm->TimerBlink->isActive());
+        EXPECT_FALSE(frm->fUpdating);
+        EXPECT_TRUE(frm->btnChkVer->isEnabled());
+        EXPECT_TRUE(frm->btnExit->isEnabled());
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+        EXPECT_EQ(Images(), QList<int>{2});
+        EXPECT_TRUE(g->presenter.boxes.isEmpty());
+    }
+}
+
+TEST_F(InstallRoad, ModuleSequences)
+{
+    struct Case {
+        const char* szName;
+        QStringList slMissing;   // installers the server does not have
+        QStringList slRefused;   // installers whose elevation is refused
+        QStringList slStarts;
+        QList<int> imagesAfter;  // Hourvane, Vuoto, Strumenti, VantaUpdater
+        QStringList slInstructions;
+        QString strVerdict;
+        bool fDownloadEnabled;
+        QString strUpdaterOnServer = QStringLiteral("1.2.3.45");
+    };
+    const QString strHv = QStringLiteral("Hourvane-setup|/silent|wait");
+    const QString strTools = QStringLiteral("Strumenti-setup|/silent|wait");
+    const QStringList slDone{kQuestionHeading, QStringLiteral("Hourvane informa"), kDoneHeading};
+    const Case cases[] = {
+        {"every installer works", {}, {}, {strHv, strTools}, {1, 1, 1, 1}, slDone, kDoneText, false},
+        {"one download fails", {QStringLiteral("Hourvane-setup")}, {}, {strTools}, {2, 1, 1, 1},
+         {kQuestionHeading, QStringLiteral("Hourvane"), QStringLiteral("Hourvane informa"), kFailedHeading},
+         kFailedText, true},
+        {"one elevation refused", {}, {QStringLiteral("Strumenti-setup")}, {strHv, strTools}, {1, 1, 2, 1},
+         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading}, kFailedText, true},
+        // The updater stays open, goes on and says that the update failed.
+        {"the updater's own installer refused", {}, {QStringLiteral("VantaUpdater-setup")},
+         {strHv, strTools, QStringLiteral("VantaUpdater-setup|/silent|no wait")}, {1, 1, 1, 2},
+         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading}, kFailedText, true,
+         QStringLiteral("1.3.0.0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        QDir(RanFolder()).removeRecursively();
+        ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+        ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                       QStringLiteral("2.1.0.0"));
+        ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
+        for (const QString& strMissing : c.slMissing)
+            server.Status(("/hv/" + strMissing).toUtf8(), 404, "gone");
+        // "Vuoto" is up to date unless the case gives it no address.
+        Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
+                 {QStringLiteral("Vuoto"), App(QStringLiteral("Vuoto")), QStringLiteral("3.0.0.0"),
+                  QStringLiteral("3.0.0.0"), QString()},
+                 {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))},
+                 {QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
+                  c.strUpdaterOnServer, Url(QStringLiteral("VantaUpdater-setup"))}},
+                "UsrMsg_after_Updating=Grazie per l'attesa.\r\n");
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        elevator.slRefused = c.slRefused;
+        endedPids.clear();
+        requestsAtSiblingClose.clear();
+        const qsizetype intRequests = server.Requests().size();
+        // What each start sees: the status, the rows' images and the buttons.
+        QStringList slStatus;
+        QList<QList<int>> imagesAtStart;
+        bool fDisabled = true;
+        elevator.fnOnStart = [&](const QString&) {
+            slStatus << frm->sbStatusPanels[0]->text();
+            imagesAtStart << Images();
+            fDisabled = fDisabled && ButtonsDisabled();
+        };
+        WhileEachShown([&] { fDisabled = fDisabled && ButtonsDisabled(); });
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts, c.slStarts);
+        // The sibling setup program is ended before the first download.
+        EXPECT_EQ(requestsAtSiblingClose, QList<qsizetype>{intRequests});
+        EXPECT_EQ(endedPids, (QList<qint64>{11, 12}));
+        for (const QString& strStart : c.slStarts) {
+            const QString strName = strStart.section(u'|', 0, 0);
+            EXPECT_EQ(ArgsOf(strName), c.slRefused.contains(strName) ? QByteArray("<missing>") : "[/silent]\n")
+                << strName.toStdString();
+        }
+        if (c.slStarts.contains(strTools)) {
+            EXPECT_EQ(slStatus[c.slStarts.indexOf(strTools)], QStringLiteral("Installazione di Strumenti"));
+            // The rows before it have been downloaded (4) or failed (3); it is started (4).
+            const int intHourvane = c.slMissing.isEmpty() ? 4 : 3;
+            EXPECT_EQ(imagesAtStart[c.slStarts.indexOf(strTools)],
+                      (QList<int>{intHourvane, 1, 4, c.imagesAfter[3]}));
+        }
+        if (c.slStarts.contains(strHv)) {
+            EXPECT_EQ(slStatus.first(), QStringLiteral("Installazione di Hourvane"));
+            EXPECT_EQ(imagesAtStart.first(), (QList<int>{4, 1, 2, c.imagesAfter[3]}));
+        }
+        EXPECT_TRUE(fDisabled);
+        // The rows as the installed versions now stand.
+        EXPECT_EQ(Images(), c.imagesAfter);
+        EXPECT_EQ(frm->Modules()->SubItem(0, 1),
+                  c.imagesAfter[0] == 1 ? QStringLiteral("1.5.0.0") : QStringLiteral("1.4.0.12"));
+        EXPECT_EQ(frm->Modules()->SubItem(2, 1),
+                  c.imagesAfter[2] == 1 ? QStringLiteral("2.1.0.0") : QStringLiteral("2.0.0.0"));
+        EXPECT_EQ(Instructions(), c.slInstructions);
+        const RecordingPresenter::Task& verdict = g->presenter.tasks.last();
+        // Code 0 reaches the dialog as the information icon, 81.
+        ExpectTask(verdict, {nullptr, kTitle, c.slInstructions.last(), c.strVerdict,
+                             c.strVerdict == kDoneText ? 81 : 98, 1});
+        EXPECT_EQ(g->presenter.tasks[c.slInstructions.size() - 2].strContent, QStringLiteral("Grazie per l'attesa."));
+        if (!c.slMissing.isEmpty())
+            ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Hourvane"), Url(c.slMissing[0])));
+        EXPECT_FALSE(frm->fUpdating);
+        EXPECT_FALSE(frm->fForceExit);
+        EXPECT_EQ(intClosed, 0);
+        EXPECT_TRUE(frm->btnChkVer->isEnabled());
+        EXPECT_TRUE(frm->btnExit->isEnabled());
+        EXPECT_EQ(frm->btnDownload->isEnabled(), c.fDownloadEnabled);
+        EXPECT_EQ(frm->TimerBlink->isActive(), c.fDownloadEnabled);
+        EXPECT_TRUE(g->presenter.boxes.isEmpty());
+    }
+}
+
+TEST_F(InstallRoad, BlankAddressIsAFailedDownloadAndNothingStarts)
+{
+    Prepare({{QStringLiteral("Vuoto"), App(QStringLiteral("Vuoto")), QStringLiteral("3.0.0.0"),
+              QStringLiteral("3.1.0.0"), QStringLiteral("  ")}});
+    MakeWindow();
+    LoadAndCheck();
+    const qsizetype intRequests = server.Requests().size();
+    g->presenter.taskAnswers = {kYes};
+    frm->btnDownload->click();
+    EXPECT_TRUE(elevator.slStarts.isEmpty());
+    // Nothing is asked of the server: the verdict compares with the definition file in the folder.
+    EXPECT_EQ(server.Requests().size(), intRequests);
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Vuoto"), kFailedHeading}));
+    // The command file keeps the address trimmed.
+    ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Vuoto"), QString()));
+    EXPECT_EQ(Images(), QList<int>{2});
+    EXPECT_TRUE(frm->btnDownload->isEnabled());
+}
+
+TEST_F(InstallRoad, PackageSequences)
+{
+    struct Case {
+        const char* szName;
+        bool fServed;
+        bool fRefused;
+        bool fClosed;
+        QStringList slInstructions;
+    };
+    const QString strClosing = QStringLiteral("Hourvane informa");
+    const Case cases[] = {
+        {"the package starts and the updater closes", true, false, true, {kQuestionHeading, strClosing}},
+        {"its download fails", false, false, false,
+         {kQuestionHeading, QStringLiteral("Hourvane"), kFailedHeading}},
+        {"it does not start", true, true, false, {kQuestionHeading, kFailedHeading}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        QDir(RanFolder()).removeRecursively();
+        intClosed = 0;
+        if (c.fServed)
+            ServeInstaller(QStringLiteral("full-setup"), {}, {});
+        else
+            server.Status("/hv/full-setup", 404, "gone");
+        ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                       QStringLiteral("2.1.0.0"));
+        // A major change of the suite module takes the full package.
+        Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("2.0.0.0"), Url(QStringLiteral("Hourvane-setup")), true},
+                 {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}},
+                "UsrMsg_on_closing_UpdateAvailable=A presto.\r\n", QStringLiteral("full-setup"));
+        MakeWindow();
+        LoadAndCheck();
+        ASSERT_EQ(frm->liSuiteModule.row(), 0);
+        frm->show();
+        elevator.slStarts.clear();
+        elevator.slRefused = c.fRefused ? QStringList{QStringLiteral("full-setup")} : QStringList{};
+        QList<int> imagesAtStart;
+        elevator.fnOnStart = [&](const QString&) { imagesAtStart = Images(); };
+        const qsizetype intRequests = server.Requests().size();
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts,
+                  c.fServed ? QStringList{QStringLiteral("full-setup| |no wait")} : QStringList{});
+        if (c.fServed)
+            EXPECT_EQ(imagesAtStart, (QList<int>{4, 2}));
+        // The other rows are left alone.
+        QList<QByteArray> paths;
+        for (const auto& request : server.Requests().mid(intRequests))
+            paths << request.path;
+        EXPECT_EQ(paths, QList<QByteArray>{"/hv/full-setup"});
+        EXPECT_EQ(Instructions(), c.slInstructions);
+        if (c.fClosed) {
+            // Started without an argument and left running; the window closed without asking.
+            ASSERT_TRUE(WaitUntil([] { return QFileInfo::exists(RanFolder() + QStringLiteral("/full-setup")); }));
+            EXPECT_EQ(ArgsOf(QStringLiteral("full-setup")), QByteArray());
+            EXPECT_EQ(g->presenter.tasks[1].strContent, QStringLiteral("A presto."));
+            EXPECT_TRUE(frm->fForceExit);
+            EXPECT_EQ(intClosed, 1);
+            EXPECT_FALSE(frm->isVisible());
+            EXPECT_EQ(Images(), (QList<int>{4, 2}));
+        } else {
+            ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+            if (!c.fServed)
+                ExpectTask(g->presenter.tasks[1],
+                           FailedDownload(QStringLiteral("Hourvane"), Url(QStringLiteral("full-setup"))));
+            EXPECT_FALSE(frm->fForceExit);
+            EXPECT_EQ(intClosed, 0);
+            EXPECT_TRUE(frm->isVisible());
+            EXPECT_EQ(Images(), (QList<int>{2, 2}));
+            EXPECT_TRUE(frm->btnDownload->isEnabled());
+        }
+        EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
+        EXPECT_FALSE(frm->fUpdating);
+        EXPECT_TRUE(frm->btnChkVer->isEnabled());
+        EXPECT_TRUE(g->presenter.boxes.isEmpty());
+    }
+}
+
+TEST_F(InstallRoad, SilentRecheckWhoseDownloadFailsEndsInFailure)
+{
+    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
+    Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+    // The silent check at the reading finds the update and leaves the window to the user.
+    MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk")});
+    ASSERT_TRUE(frm->LoadCommandFile());
+    ASSERT_FALSE(frm->fSilentChk);
+    ASSERT_TRUE(frm->btnDownload->isEnabled());
+    ASSERT_EQ(ReadAll(DownloadFolder() + QStringLiteral("/SilentCheck.log")), "True\r\n");
+    // Once the installer runs, the server has no definition file any more.
+    elevator.fnOnStart = [&](const QString&) { server.Status("/hv/versions.def", 404, "gone"); };
+    QStringList slDisabled;
+    WhileEachShown([&] { slDisabled << (ButtonsDisabled() ? "disabled" : "enabled"); });
+    g->presenter.taskAnswers = {kYes};
+
+    frm->btnDownload->click();
+
+    EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+    // The module was updated, but no comparison could tell: no success without one.
+    EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.1.0.0"));
+    ASSERT_EQ(g->presenter.boxes.size(), 1);
+    EXPECT_EQ(g->presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+    EXPECT_EQ(ReadAll(DownloadFolder() + QStringLiteral("/SilentCheck.log")), "<missing>");
+    // The silent check inside the sequence left the buttons to the sequence.
+    EXPECT_EQ(slDisabled, (QStringList{"disabled", "disabled", "disabled"}));
+    EXPECT_TRUE(frm->btnChkVer->isEnabled());
+    EXPECT_TRUE(frm->btnExit->isEnabled());
+    EXPECT_TRUE(frm->btnDownload->isEnabled());
+    EXPECT_EQ(frm->Modules()->SubItem(0, 1), QStringLiteral("2.1.0.0"));
+}
+
+TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceWithoutAVerdict)
+{
+    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
+    Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+    MakeWindow();
+    LoadAndCheck();
+    // The installer takes the command file away.
+    elevator.fnOnStart = [&](const QString&) { QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder())); };
+    g->presenter.taskAnswers = {kYes};
+    frm->btnDownload->click();
+    EXPECT_EQ(Instructions(), QStringList{kQuestionHeading});
+    ASSERT_EQ(g->presenter.boxes.size(), 1);
+    EXPECT_EQ(g->presenter.boxes[0].strText,
+              QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."));
+    // Nothing can be checked without a command file; the update can be tried again.
+    EXPECT_FALSE(frm->btnChkVer->isEnabled());
+    EXPECT_TRUE(frm->btnExit->isEnabled());
+    EXPECT_TRUE(frm->btnDownload->isEnabled());
+    EXPECT_FALSE(frm->fUpdating);
+}
+
+// --- the updater's own installer, through the start-up ---
+
+namespace {
+
+class OwnInstaller : public ::testing::Test, protected InstallRoadBase {
+protected:
+    ~OwnInstaller() override { ReleaseHeld(); }
+};
+
+} // namespace
+
+TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSequence)
+{
+    ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
+    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"),
+                   true);
+    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"),
+                   true);
+    vu_testing::WriteUpdaterProgram();
+    Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
+              QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
+             {QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+              QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
+             {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}},
+            "UsrMsg_on_closing_UpdateAvailable=A presto.\r\n");
+
+    RecordingPresenter presenter;
+    presenter.taskAnswers = {kYes};
+    TServices services = vu::TGlobal::RealServices();
+    services.presenter = std::make_unique<testing_support::ForwardingPresenter>(presenter);
+    services.folders = vu_testing::PrivateFolders(vu_testing::UpdaterProgramPath());
+    services.formats = vu_testing::ItalianFormats();
+    services.downloader = platform::CreateDownloader(vu_testing::kTestInactivity);
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+    services.elevator = std::make_unique<ForwardingElevator>(elevator);
+
+    QStringList slEvents;
+    QList<int> imagesAtEnd;
+    const QMetaObject::Connection quitting =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { slEvents << QStringLiteral("quit"); });
+    const auto fnCreate = [&](const QStringList& slArguments) {
+        auto pMain = std::make_unique<vu::TFormMain>(slArguments);
+        vu::TFormMain* p = pMain.get();
+        p->objProcessControl.fnProcesses = [] { return QList<platform::SystemProcess>{}; };
+        QObject::connect(p, &vu::TFormMain::FormClosed, [&] { slEvents << QStringLiteral("closed"); });
+        QObject::connect(p, &vu::TFormMain::UpdateSequenceEnded, [&, p] {
+            slEvents << QStringLiteral("sequence ended");
+            for (int i = 0; i < p->Modules()->rowCount(); ++i)
+                imagesAtEnd << p->Modules()->ImageIndex(i);
+        });
+        return pMain;
+    };
+    // Once the program's loop runs: the check, then "Aggiorna".
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        driver.stop();
+        for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+            if (auto* pMain = qobject_cast<vu::TFormMain*>(pWidget)) {
+                pMain->btnChkVerClick();
+                pMain->btnDownload->click();
+            }
+        }
+    });
+    driver.start(10);
+
+    EXPECT_EQ(vu::RunVantaUpdater(*qobject_cast<QApplication*>(qApp), std::move(services),
+                                  {QStringLiteral("VantaUpdater_ENG")}, fnCreate),
+              0);
+    QObject::disconnect(quitting);
+
+    // The updater's own installer is not awaited; the later ones are started
+    // after the waits have been ended, so none of them is awaited either.
+    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("VantaUpdater-setup|/silent|no wait"),
+                                              QStringLiteral("Hourvane-setup|/silent|wait"),
+                                              QStringLiteral("Strumenti-setup|/silent|wait")}));
+    EXPECT_EQ(elevator.endingAtStart, (QList<bool>{false, true, true}));
+    for (const QString& strName :
+         {QStringLiteral("VantaUpdater-setup"), QStringLiteral("Hourvane-setup"), QStringLiteral("Strumenti-setup")})
+        EXPECT_TRUE(WaitUntil([&] { return ArgsOf(strName) == "[/silent]\n"; })) << strName.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Hourvane-setup.done")));
+    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Strumenti-setup.done")));
+    // The program ended only once the sequence had returned, with no new reading and no verdict.
+    EXPECT_EQ(slEvents, (QStringList{QStringLiteral("closed"), QStringLiteral("sequence ended"),
+                                     QStringLiteral("quit")}));
+    EXPECT_EQ(imagesAtEnd, (QList<int>{4, 4, 4}));
+    QStringList slInstructions;
+    for (const auto& task : std::as_const(presenter.tasks))
+        slInstructions << task.strInstruction;
+    EXPECT_EQ(slInstructions, (QStringList{kQuestionHeading, QStringLiteral("Hourvane informa")}));
+    EXPECT_EQ(presenter.tasks.value(1).strContent, QStringLiteral("A presto."));
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_EQ(vu::objGlobal, nullptr);
+}

@@ -1,0 +1,205 @@
+// The update sequence of the main window: the question, the downloads, the
+// elevated installers or the package, then the new reading of the command
+// file, the new comparison and the verdict.
+#include "frmMain.h"
+
+#include "UpdaterIcons.h"
+#include "untCommandFile.h"
+#include "untGlobal.h"
+#include "untModuleList.h"
+#include "untTextLines.h"
+
+#include "platform/Paths.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace vu {
+namespace {
+
+const QString kAsk1 = QStringLiteral("L'aggiornamento di ");
+const QString kAsk2 = QStringLiteral(" richiede l'elevazione a privilegi amministrativi.");
+const QString kAskContinue = QStringLiteral("Continuare?");
+const QString kAskHeading = QStringLiteral("Avvio procedura di aggiornamento");
+const QString kCannotDownload = QStringLiteral("Impossibile effettuare il download del seguente url: ");
+const QString kCannotInstall = QStringLiteral("Impossibile installare il pacchetto.");
+const QString kInstalling = QStringLiteral("Installazione di ");
+const QString kFailedHeading = QStringLiteral("Aggiornamento non riuscito!");
+const QString kFailedText = QStringLiteral(
+    "Non è stato possibile completare l'aggiornamento di alcuni moduli, riprovare più tardi o contattare ");
+const QString kDoneHeading = QStringLiteral("Aggiornamento completato con successo");
+const QString kDoneText = QStringLiteral("Tutti i moduli obsoleti sono stati aggiornati con successo.");
+const QString kSequencePhrase = QStringLiteral("durante la sequenza di download e installazione aggiornamenti");
+
+// The updater's own module: its installer replaces the running program.
+const QString kOwnModule = QStringLiteral("VantaUpdater");
+const QString kSilentParam = QStringLiteral("/silent");
+// A package takes no argument.
+const QString kNoParams = QStringLiteral(" ");
+
+// Task-dialog codes.
+constexpr int kIconInformation = 0;
+constexpr int kIconError = 98;
+constexpr int kIconShieldQuestion = 104;
+constexpr int kButtonsOk = 1;
+constexpr int kButtonsYesNo = 6;
+constexpr int kAnswerNo = 7;
+
+constexpr int kUrlSubItem = 5;
+
+} // namespace
+
+void TFormMain::DownloadAndInstall()
+{
+    // 1: the update button is enabled again at the end unless everything got updated.
+    fUpdating = true;
+    BeginBusy();
+    bool fEnableDownload = true;
+    bool fReadFailed = false;
+    try {
+        if (AskToUpdate()) {
+            // 4
+            TimerBlink->stop();
+            CloseSiblingSetup();
+            // 5, 6
+            const bool fClosed = liSuiteModule.isValid() ? InstallPackage() : InstallModules();
+            // 7
+            if (!fClosed) {
+                ShowUserMessage(kUsrMsgAfterUpdating);
+                btnDownload->setEnabled(false);
+                if (LoadCommandFile())
+                    fEnableDownload = CheckAfterUpdate();
+                else
+                    fReadFailed = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        objGlobal->ReportError(kSequencePhrase, ExceptionText(e));
+    }
+    // 8
+    fUpdating = false;
+    EndBusy(true, fEnableDownload);
+    // A command file that was refused leaves nothing to check.
+    if (fReadFailed)
+        btnChkVer->setEnabled(false);
+    emit UpdateSequenceEnded();
+}
+
+bool TFormMain::AskToUpdate()
+{
+    // 2: the server's message stands first.
+    QString strQuestion = kAsk1 + strSoftwareName + kAsk2 + kCrLf + kCrLf + kAskContinue;
+    if (!Trim(strUsrMsgBeforeDownloading).isEmpty())
+        strQuestion = strUsrMsgBeforeDownloading + kCrLf + kCrLf + strQuestion;
+    // 3
+    return objGlobal->EnMsgBox(this, strQuestion, objGlobal->AppTitle(), kAskHeading, kIconShieldQuestion,
+                               kButtonsYesNo) != kAnswerNo;
+}
+
+bool TFormMain::InstallPackage()
+{
+    // 5.1
+    const int intRow = liSuiteModule.row();
+    const QString strUrl = fNeedSuiteFull ? strUrlSuiteFull : strUrlSuiteUpgrade;
+    const QString strTarget = DownloadTarget(strUrl);
+    m_pModules->SetImageIndex(intRow, icons::kDownloading);
+    // 5.3: the other rows marked for update are left alone.
+    if (!DownloadWithStatus(strUrl)) {
+        ShowInstallDownloadFailed(m_pModules->Caption(intRow), strUrl);
+        return false;
+    }
+    // 5.2: a package that does not start leaves the updater open for the verdict.
+    m_pModules->SetImageIndex(intRow, icons::kStarted);
+    if (!objGlobal->RunAsAdministrator(this, strTarget, kNoParams, false))
+        return false;
+    CloseForReplacement();
+    return true;
+}
+
+bool TFormMain::InstallModules()
+{
+    bool fClosed = false;
+    for (int i = 0; i < m_pModules->rowCount(); ++i) {
+        if (m_pModules->ImageIndex(i) != icons::kToUpdate)
+            continue;
+        // 6.1
+        const QString strName = m_pModules->Caption(i);
+        const QString strUrl = m_pModules->SubItem(i, kUrlSubItem);
+        const QString strTarget = DownloadTarget(strUrl);
+        m_pModules->SetImageIndex(i, icons::kDownloading);
+        // 6.2: a blank address is a failed download too, so nothing is started for it.
+        if (!DownloadWithStatus(strUrl)) {
+            ShowInstallDownloadFailed(strName, strUrl);
+            continue;
+        }
+        // 6.3
+        m_pModules->SetImageIndex(i, icons::kStarted);
+        sbStatusPanels[0]->setText(kInstalling + strName);
+        objGlobal->ProcessMessages();
+        if (strName == kOwnModule) {
+            // 6.4: not awaited; the later installers are still started, and
+            // their waits end with the application.
+            if (objGlobal->RunAsAdministrator(this, strTarget, kSilentParam, false) && !fClosed) {
+                CloseForReplacement();
+                fClosed = true;
+            }
+        } else {
+            // 6.5: the verdict tells whether it worked.
+            InstallModuleAndWait(strTarget);
+        }
+    }
+    return fClosed;
+}
+
+QString TFormMain::DownloadTarget(const QString& strUrl) const
+{
+    // As DownloadFile names the file.
+    return objGlobal->RemoveFinalBackSlashes(strDownloadFolder) + platform::kPathSep +
+           ExtractUrlFileName(ApplyAddressRule(Trim(strUrl)));
+}
+
+void TFormMain::ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl)
+{
+    objGlobal->EnMsgBox(this, kCannotDownload + strUrl + kCrLf + kCrLf + kCannotInstall, objGlobal->AppTitle(),
+                        strHeading, kIconError, kButtonsOk);
+}
+
+void TFormMain::CloseForReplacement()
+{
+    fForceExit = true;
+    close();
+}
+
+bool TFormMain::CheckAfterUpdate()
+{
+    // 7.4: the definition file already in the download folder.
+    m_fComparisonRan = false;
+    const bool fStillOld = CompareModuleVersions();
+    // 7.5: no success without a comparison that read the definition file.
+    if (fStillOld || !m_fComparisonRan) {
+        objGlobal->EnMsgBox(this, kFailedText + DistributorName() + u'.', objGlobal->AppTitle(), kFailedHeading,
+                            kIconError, kButtonsOk);
+        return true;
+    }
+    // 7.6
+    objGlobal->EnMsgBox(this, kDoneText, objGlobal->AppTitle(), kDoneHeading, kIconInformation, kButtonsOk);
+    return false;
+}
+
+bool TFormMain::InstallModuleAndWait(const QString& strInstaller)
+{
+    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true);
+}
+
+void TFormMain::KillProcessByName(const QString& strName)
+{
+    vu::KillProcessByName(*objGlobal, strName, objProcessControl);
+}
+
+void TFormMain::CloseSiblingSetup()
+{
+    vu::CloseSiblingSetup(*objGlobal, objProcessControl);
+}
+
+} // namespace vu
