@@ -8,18 +8,47 @@ namespace {
 void Put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 void Put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
 
+constexpr int kPeAt = 0x40;
+constexpr int kRawAt = 0x200;
+constexpr quint32 kSectionRva = 0x1000;
+
+// The headers of an image with one section, at kRawAt and kSectionRva, that data
+// directory intDirectory points at whole; the section follows. Gives where
+// that directory entry stands.
+int WriteOneSectionImage(QByteArray& b, bool fPe32Plus, int intDirectory, const QByteArray& name,
+                         const QByteArray& section)
+{
+    const int intOptSize = fPe32Plus ? 240 : 224;
+    const int intOpt = kPeAt + 24;
+    const int intSectionTable = intOpt + intOptSize;
+    b = QByteArray(kRawAt, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, kPeAt);
+    b.replace(kPeAt, 4, QByteArray("PE\0\0", 4));
+    Put16(b, kPeAt + 4, fPe32Plus ? 0x8664 : 0x14c);
+    Put16(b, kPeAt + 6, 1);
+    Put16(b, kPeAt + 20, quint16(intOptSize));
+    Put16(b, intOpt, fPe32Plus ? 0x20b : 0x10b);
+    const int intCount = intOpt + (fPe32Plus ? 108 : 92);
+    Put32(b, intCount, 16);
+    const int intDirectoryAt = intCount + 4 + intDirectory * 8;
+    Put32(b, intDirectoryAt, kSectionRva);
+    Put32(b, intDirectoryAt + 4, quint32(section.size()));
+    b.replace(intSectionTable, int(name.size()), name);
+    Put32(b, intSectionTable + 8, quint32(section.size()));  // virtual size
+    Put32(b, intSectionTable + 12, kSectionRva);             // virtual address
+    Put32(b, intSectionTable + 16, quint32(section.size())); // raw size
+    Put32(b, intSectionTable + 20, kRawAt);                  // raw pointer
+    b += section;
+    return intDirectoryAt;
+}
+
 } // namespace
 
 PeFile WritePeWithVersion(const QByteArray& versionBlock, bool fPe32Plus)
 {
     PeFile pe;
-    const int intPe = 0x40;
-    const int intOptSize = fPe32Plus ? 240 : 224;
-    const int intOpt = intPe + 24;
-    const int intSectionTable = intOpt + intOptSize;
-    const int intRaw = 0x200;
-    const quint32 dwRva = 0x1000;
-
     // Resource tree: root -> type 16 -> name 1 -> language 0x409 -> data entry.
     QByteArray rsrc(0x60, '\0');
     auto dir = [&](int at, quint32 dwId, quint32 dwTarget) {
@@ -30,48 +59,21 @@ PeFile WritePeWithVersion(const QByteArray& versionBlock, bool fPe32Plus)
     dir(0x00, 16, 0x80000000u | 0x18);
     dir(0x18, 1, 0x80000000u | 0x30);
     dir(0x30, 0x409, 0x48);
-    Put32(rsrc, 0x48, dwRva + 0x60);                // data RVA
+    Put32(rsrc, 0x48, kSectionRva + 0x60);           // data RVA
     Put32(rsrc, 0x4C, quint32(versionBlock.size())); // data size
     rsrc += versionBlock;
 
-    QByteArray& b = pe.bytes;
-    b = QByteArray(intRaw, '\0');
-    b[0] = 'M';
-    b[1] = 'Z';
-    Put32(b, 0x3C, intPe);
-    b.replace(intPe, 4, QByteArray("PE\0\0", 4));
-    Put16(b, intPe + 4, fPe32Plus ? 0x8664 : 0x14c);
-    Put16(b, intPe + 6, 1);
-    Put16(b, intPe + 20, quint16(intOptSize));
-    Put16(b, intOpt, fPe32Plus ? 0x20b : 0x10b);
-    const int intCount = intOpt + (fPe32Plus ? 108 : 92);
-    Put32(b, intCount, 16);
-    const int intRsrcDir = intCount + 4 + 2 * 8;
-    Put32(b, intRsrcDir, dwRva);
-    Put32(b, intRsrcDir + 4, quint32(rsrc.size()));
-    b.replace(intSectionTable, 5, QByteArray(".rsrc"));
-    Put32(b, intSectionTable + 8, quint32(rsrc.size()));  // virtual size
-    Put32(b, intSectionTable + 12, dwRva);                // virtual address
-    Put32(b, intSectionTable + 16, quint32(rsrc.size())); // raw size
-    Put32(b, intSectionTable + 20, intRaw);               // raw pointer
-    b += rsrc;
-
-    pe.intSectionCountAt = intPe + 6;
-    pe.intRsrcDirectoryAt = intRsrcDir;
-    pe.intRootEntryCountAt = intRaw + 14;
-    pe.intDataEntryAt = intRaw + 0x48;
+    pe.intRsrcDirectoryAt = WriteOneSectionImage(pe.bytes, fPe32Plus, 2, QByteArray(".rsrc"), rsrc);
+    pe.intSectionCountAt = kPeAt + 6;
+    pe.intRootEntryCountAt = kRawAt + 14;
+    pe.intDataEntryAt = kRawAt + 0x48;
     return pe;
 }
 
 PeExportFile WritePeWithExports(const QList<QByteArray>& names, bool fPe32Plus)
 {
     PeExportFile pe;
-    const int intPe = 0x40;
-    const int intOptSize = fPe32Plus ? 240 : 224;
-    const int intOpt = intPe + 24;
-    const int intSectionTable = intOpt + intOptSize;
-    const int intRaw = 0x200;
-    const quint32 dwRva = 0x1000;
+    const quint32 dwRva = kSectionRva;
     const int n = int(names.size());
 
     // Export directory, function addresses, name addresses, ordinals, then the texts.
@@ -95,33 +97,11 @@ PeExportFile WritePeWithExports(const QList<QByteArray>& names, bool fPe32Plus)
         edata += names[i] + '\0';
     }
 
-    QByteArray& b = pe.bytes;
-    b = QByteArray(intRaw, '\0');
-    b[0] = 'M';
-    b[1] = 'Z';
-    Put32(b, 0x3C, intPe);
-    b.replace(intPe, 4, QByteArray("PE\0\0", 4));
-    Put16(b, intPe + 4, fPe32Plus ? 0x8664 : 0x14c);
-    Put16(b, intPe + 6, 1);
-    Put16(b, intPe + 20, quint16(intOptSize));
-    Put16(b, intOpt, fPe32Plus ? 0x20b : 0x10b);
-    const int intCount = intOpt + (fPe32Plus ? 108 : 92);
-    Put32(b, intCount, 16);
-    const int intExportDir = intCount + 4;
-    Put32(b, intExportDir, dwRva);
-    Put32(b, intExportDir + 4, quint32(edata.size()));
-    b.replace(intSectionTable, 6, QByteArray(".edata"));
-    Put32(b, intSectionTable + 8, quint32(edata.size()));  // virtual size
-    Put32(b, intSectionTable + 12, dwRva);                 // virtual address
-    Put32(b, intSectionTable + 16, quint32(edata.size())); // raw size
-    Put32(b, intSectionTable + 20, intRaw);                // raw pointer
-    b += edata;
-
-    pe.intExportDirectoryAt = intExportDir;
-    pe.intExportTableAt = intRaw;
-    pe.intFunctionsAt = intRaw + intFunctions;
-    pe.intNamePointersAt = intRaw + intNamePointers;
-    pe.intOrdinalsAt = intRaw + intOrdinals;
+    pe.intExportDirectoryAt = WriteOneSectionImage(pe.bytes, fPe32Plus, 0, QByteArray(".edata"), edata);
+    pe.intExportTableAt = kRawAt;
+    pe.intFunctionsAt = kRawAt + intFunctions;
+    pe.intNamePointersAt = kRawAt + intNamePointers;
+    pe.intOrdinalsAt = kRawAt + intOrdinals;
     return pe;
 }
 
