@@ -79,8 +79,7 @@ TEST(MainRoadE2e, WindowsLockUnlockAndExit)
     ASSERT_FALSE(bus.Address().isEmpty());
     session.SetEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
     // No system bus: the screen saver is the source of session changes.
-    session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                                   QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+    session.WithoutSystemBus();
 
     const QString strHome = QDir::homePath();
     QDir().mkpath(strHome + QStringLiteral("/Documents"));

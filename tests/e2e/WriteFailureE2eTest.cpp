@@ -66,8 +66,7 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
     session.SetEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                                   QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+    session.WithoutSystemBus();
 
     const QString strHome = QDir::homePath();
     const QString strFolder = strHome + QStringLiteral("/Documents/Hourvane");

@@ -30,6 +30,12 @@ public:
 
     // A variable for the programs started from now on.
     void SetEnvironmentVariable(const QString& strName, const QString& strValue) { m_extraEnv.insert(strName, strValue); }
+    // Programs started from now on find no system bus (no logind, no network service).
+    void WithoutSystemBus()
+    {
+        SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                               QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+    }
 
     // Starts a program in the session; the session ends it when it ends.
     QProcess* Start(const QString& strProgram, const QStringList& slArgs = {});

@@ -197,8 +197,7 @@ protected:
         ASSERT_TRUE(tree.Ok());
         // The connection test finds no network service to ask and counts the
         // machine as connected, whatever network this machine has.
-        session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                                       QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+        session.WithoutSystemBus();
         session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
         strHourvaneVersion = vu::GetLocalFileVersion(tree.Hourvane());
         strUpdaterVersion = vu::GetLocalFileVersion(tree.Updater());
@@ -363,8 +362,7 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
     TestHttpServer server;
     InstallTree tree;
     ASSERT_TRUE(tree.Ok());
-    session.SetEnvironmentVariable(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
-                                   QStringLiteral("unix:path=/nonexistent/hv-no-system-bus"));
+    session.WithoutSystemBus();
     session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
 
     // A module of the product at 3.1.0.7; its installer puts 3.1.0.8 in place.
