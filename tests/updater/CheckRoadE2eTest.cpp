@@ -256,18 +256,16 @@ TEST_F(CheckRoadE2e, NothingNewerWritesFalseAndTheUpdaterEndsWithoutAWindow)
     ASSERT_EQ(pHourvane->state(), QProcess::Running);
 
     // Until the verdict is there and the updater has ended, no window of it appears.
+    // A quick check can start and end between two looks, so the verdict in this
+    // fresh tree and the server's request, not a sighting, show that it ran.
     QStringList slSeen;
-    bool fStarted = false;
     QDeadlineTimer deadline(60s);
     while (!deadline.hasExpired()) {
         slSeen += VisibleUpdaterWindows(session);
-        const bool fRunning = !ProcessesOf(tree.Updater()).isEmpty();
-        fStarted = fStarted || fRunning;
-        if (QFileInfo::exists(LogPath()) && !fRunning)
+        if (QFileInfo::exists(LogPath()) && ProcessesOf(tree.Updater()).isEmpty())
             break;
         QThread::msleep(50);
     }
-    EXPECT_TRUE(fStarted) << "the updater was never seen running";
     ASSERT_TRUE(QFileInfo::exists(LogPath())) << "no verdict";
     EXPECT_TRUE(ProcessesOf(tree.Updater()).isEmpty()) << "the updater did not end";
     EXPECT_TRUE(slSeen.isEmpty()) << slSeen.join(u' ');
