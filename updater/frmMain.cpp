@@ -152,10 +152,11 @@ void TFormMain::ResetUpdateView()
 
 void TFormMain::SetButtonsState(bool fFirst, bool fSecond)
 {
-    // While a check or an update runs the buttons stay disabled; its end sets them.
+    // While a check or an update runs the buttons stay disabled, but for
+    // "Esci" during a check, which it ends; the end of the run sets them.
     const bool fHeld = IsBusy();
     btnChkVer->setEnabled(fFirst && !fHeld);
-    btnExit->setEnabled(fFirst && !fHeld);
+    btnExit->setEnabled(fHeld ? !fUpdating : fFirst);
     btnDownload->setEnabled(fSecond && !fHeld);
 }
 
@@ -207,6 +208,12 @@ bool TFormMain::ReadCommandFile()
     const TCommandFileResult result = TCommandFile(strTitle).Load(strCommandFile);
     switch (result.outcome) {
     case TCommandFileOutcome::NotFound:
+        // A start-up check without a command file (nothing has set updates
+        // up) stays silent; an old verdict would speak of another set-up.
+        if (HasSilentCheckSwitch(m_slArguments)) {
+            RemoveSilentVerdict(objGlobal->objSysPaths->PathApplicationData() + platform::kPathSep + strTitle);
+            return false;
+        }
         // The rows of an earlier reading stay.
         objGlobal->EnMsgBox(result.strMessage, windowTitle(), quint32(result.intStyle));
         return false;
@@ -273,12 +280,11 @@ bool TFormMain::EvaluateCmdParams()
 bool TFormMain::RunSilentCheck()
 {
     const TCheckEnd end = CheckForUpdates();
-    const QString strLog = objGlobal->RemoveFinalBackSlashes(strDownloadFolder) + platform::kPathSep + kSilentCheckLog;
-    if (end != TCheckEnd::Compared) {
+    // "Nothing to update" needs every row compared; an update found needs one.
+    if (end != TCheckEnd::Compared || (!fAtLeastOneToUpdate && !fAllCompared)) {
         // No verdict without a comparison: an older one would tell of another
         // check. Nothing was found to show, so the program still ends.
-        if (QFileInfo(strLog).isFile())
-            objGlobal->VantaDeleteFile(strLog);
+        RemoveSilentVerdict(strDownloadFolder);
         fSilentChk = true;
         return true;
     }
@@ -289,6 +295,13 @@ bool TFormMain::RunSilentCheck()
     fSilentChk = !fUpdates;
     fAutoCompare = fUpdates;
     return !fUpdates;
+}
+
+void TFormMain::RemoveSilentVerdict(const QString& strFolder)
+{
+    const QString strLog = objGlobal->RemoveFinalBackSlashes(strFolder) + platform::kPathSep + kSilentCheckLog;
+    if (QFileInfo(strLog).isFile())
+        objGlobal->VantaDeleteFile(strLog);
 }
 
 bool TFormMain::WriteSilentVerdict(bool fUpdates)
@@ -315,21 +328,31 @@ void TFormMain::btnChkVerClick(QObject* Sender)
 
 TFormMain::TCheckEnd TFormMain::CheckForUpdates()
 {
-    // No second command inside a running check, and no close.
+    // No second command inside a running check; closing the window ends it.
     BeginBusy();
+    m_fCheckAbandoned = false;
     const auto endBusy = qScopeGuard([this] { EndBusy(true, fAtLeastOneToUpdate); });
     const QString strTitle = objGlobal->AppTitle();
     if (!IsInternetConnected()) {
+        if (m_fCheckAbandoned)
+            return TCheckEnd::Abandoned;
+        ForgetCheck();
         if (!fSilent)
             objGlobal->EnMsgBox(kNoInternet, strTitle, mb::Warning);
         return TCheckEnd::NoConnection;
     }
     if (!DownloadWithStatus(strDefFileUrl)) {
+        // The download went with the window: nothing more to say.
+        if (m_fCheckAbandoned)
+            return TCheckEnd::Abandoned;
+        ForgetCheck();
         // Shown in a silent check too.
         objGlobal->EnMsgBox(kDefFileFailed + strDefFileUrl + QStringLiteral(").") + kCrLf + kCrLf + kDefFileFailedWhy,
                             strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
         return TCheckEnd::DownloadFailed;
     }
+    if (m_fCheckAbandoned)
+        return TCheckEnd::Abandoned;
     ShowUserMessage(CompareModuleVersions() ? kUsrMsgOnUpdateAvailable : kUsrMsgOnNoUpdateAvailable);
     return TCheckEnd::Compared;
 }
@@ -359,14 +382,18 @@ void TFormMain::btnCancelClick()
 
 bool TFormMain::FormCloseQuery()
 {
-    bool fCanClose = true;
-    if (!fForceExit && (fUpdating || IsBusy())) {
+    // Only an update holds the window; a check ends with it.
+    if (!fForceExit && fUpdating) {
         objGlobal->EnMsgBox(kCannotExit, objGlobal->AppTitle(), mb::Warning);
-        fCanClose = false;
+        return false;
     }
-    if (fCanClose)
-        ShowUserMessage(fAtLeastOneToUpdate ? kUsrMsgOnClosingUpdateAvailable : kUsrMsgOnClosingNoUpdateAvailable);
-    return fCanClose;
+    if (IsChecking()) {
+        // The user wants out now: no message of an earlier check holds the way.
+        m_fCheckAbandoned = true;
+        return true;
+    }
+    ShowUserMessage(fAtLeastOneToUpdate ? kUsrMsgOnClosingUpdateAvailable : kUsrMsgOnClosingNoUpdateAvailable);
+    return true;
 }
 
 void TFormMain::closeEvent(QCloseEvent* pEvent)
@@ -537,16 +564,7 @@ bool TFormMain::CompareModuleVersions()
 bool TFormMain::ApplyModuleComparison()
 {
     // 1
-    fNeedSuiteFull = false;
-    fNeedSuiteUpgrade = false;
-    fNeedMainModuleUpdate = false;
-    liSuiteModule = QPersistentModelIndex();
-    strUsrMsgOnNoUpdateAvailable.clear();
-    strUsrMsgOnUpdateAvailable.clear();
-    strUsrMsgBeforeDownloading.clear();
-    strUsrMsgAfterUpdating.clear();
-    strUsrMsgOnClosingUpdateAvailable.clear();
-    strUsrMsgOnClosingNoUpdateAvailable.clear();
+    ClearDecisions();
 
     // 2: the file is read and split once for every row.
     QList<TCompareRowIn> rowsIn;
@@ -556,6 +574,7 @@ bool TFormMain::ApplyModuleComparison()
         rowsIn.append({m_pModules->Caption(i), m_pModules->SubItem(i, 1), m_pModules->SubItem(i, 6)});
     const TCompareSettings settings{strUrlSuiteFull, strUrlSuiteUpgrade, strSoftwareName};
     m_fComparisonRan = false;
+    fAllCompared = false;
     const TModuleCheck check =
         vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl), rowsIn, settings);
     if (!check.fDefFileFound)
@@ -610,7 +629,43 @@ bool TFormMain::ApplyModuleComparison()
         TimerBlink->stop();
     // A definition file that could not be read leaves every row unknown: no verdict rests on that.
     m_fComparisonRan = !check.fReadError;
+    fAllCompared = m_fComparisonRan && result.fAllCompared;
     return fAtLeastOneToUpdate;
+}
+
+void TFormMain::ClearDecisions()
+{
+    fNeedSuiteFull = false;
+    fNeedSuiteUpgrade = false;
+    fNeedMainModuleUpdate = false;
+    liSuiteModule = QPersistentModelIndex();
+    strUsrMsgOnNoUpdateAvailable.clear();
+    strUsrMsgOnUpdateAvailable.clear();
+    strUsrMsgBeforeDownloading.clear();
+    strUsrMsgAfterUpdating.clear();
+    strUsrMsgOnClosingUpdateAvailable.clear();
+    strUsrMsgOnClosingNoUpdateAvailable.clear();
+}
+
+void TFormMain::ForgetCheck()
+{
+    for (int i = 0; i < m_pModules->rowCount(); ++i) {
+        m_pModules->SetImageIndex(i, icons::kUnknown);
+        for (const int intSubItem : {2, 3, 4})
+            m_pModules->SetSubItem(i, intSubItem, QString());
+    }
+    labFullSuiteDownload->setText(kSuiteUnknown);
+    labModsToUpg->setText(kModsUnknown);
+    imgFullSuiteDownload->hide();
+    imgModsToUpg->hide();
+    for (int i = 1; i < sbStatusPanels.size(); ++i)
+        sbStatusPanels[i]->clear();
+    fAtLeastOneToUpdate = false;
+    ClearDecisions();
+    TimerBlink->stop();
+    btnDownload->setEnabled(false);
+    m_fComparisonRan = false;
+    fAllCompared = false;
 }
 
 void TFormMain::ShowSummaryImage(QLabel* imgImage, int intImage)

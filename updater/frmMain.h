@@ -80,8 +80,9 @@ public:
     // A download's progress: bytes so far and in total (0 or less when unknown).
     void DownloadProgress(qint64 i64Progress, qint64 i64Max);
 
-    // A check or an update runs: the buttons are disabled and closing is
-    // refused. Levels nest; only the last one to end sets the buttons again.
+    // A check or an update runs: the buttons are disabled, but for "Esci"
+    // during a check, and an update refuses closing. Levels nest; only the
+    // last one to end sets the buttons again.
     void BeginBusy();
     void EndBusy(bool fFirst, bool fSecond);
     bool IsBusy() const { return m_intBusy > 0; }
@@ -143,6 +144,9 @@ public:
     bool fAtLeastOneToUpdate = false;
     // The verdict of the last silent check; nothing reads it.
     bool fAutoCompare = false;
+    // The last comparison compared every row, none unknown: a verdict of
+    // "nothing to update" may rest on it.
+    bool fAllCompared = false;
     // The verdict file of a silent check, in the download folder.
     static inline const QString kSilentCheckLog = QStringLiteral("SilentCheck.log");
     QString strCommandFile;
@@ -177,8 +181,8 @@ protected:
     virtual bool RunSilentCheck();
 
 private:
-    // How far a check came.
-    enum class TCheckEnd { NoConnection, DownloadFailed, Compared };
+    // How far a check came; Abandoned: the window closed during it.
+    enum class TCheckEnd { NoConnection, DownloadFailed, Compared, Abandoned };
 
     void CreateControls();
     void FormCreate();
@@ -188,6 +192,15 @@ private:
     bool WriteSilentVerdict(bool fUpdates);
     // Applies the comparison of the downloaded definition file to the window.
     bool ApplyModuleComparison();
+    // The package decision and the server's messages of a comparison.
+    void ClearDecisions();
+    // A check that did not compare: rows, summary lines and byte panels as
+    // before any check, so nothing claims a result the server did not give.
+    void ForgetCheck();
+    // A check running now, outside an update: closing the window ends it.
+    bool IsChecking() const { return IsBusy() && !fUpdating; }
+    // Removes the verdict of an earlier silent check from that folder.
+    void RemoveSilentVerdict(const QString& strFolder);
     // A summary image shows the image list's picture of that index.
     void ShowSummaryImage(QLabel* imgImage, int intImage);
     // The update button takes the focus that a check gave it once it is enabled.
@@ -220,6 +233,8 @@ private:
     bool m_fFocusDownload = false;
     // The last comparison read a definition file: a verdict may rest on it.
     bool m_fComparisonRan = false;
+    // The window was closed during a check, which ends with the program.
+    bool m_fCheckAbandoned = false;
 };
 
 } // namespace vu

@@ -83,6 +83,7 @@ TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const Q
         } else {
             // Unknown, or not comparable: never shown as up to date.
             out.intImage = verdict.fUnknown || verdict.fError ? kImgUnknown : kImgUpToDate;
+            result.fAllCompared = result.fAllCompared && out.intImage == kImgUpToDate;
         }
         result.rows.append(out);
     }

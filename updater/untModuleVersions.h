@@ -70,6 +70,8 @@ struct TCompareSettings {
 struct TModuleComparison {
     QList<TCompareRowOut> rows; // one per row, in list order
     bool fAtLeastOneToUpdate = false;
+    // Every row was compared: none is unknown on either side or failed.
+    bool fAllCompared = true;
     qsizetype intSuiteModule = -1; // the row whose package is installed, -1 for none
     bool fNeedSuiteFull = false;
     bool fNeedSuiteUpgrade = false;

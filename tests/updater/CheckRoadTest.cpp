@@ -435,38 +435,66 @@ TEST_F(CheckRoad, CheckStoresTheSixMessagesAndTheLastLineWins)
     EXPECT_EQ(g.presenter.tasks[0].strContent, QStringLiteral("<b>Nulla</b> di nuovo = davvero"));
 }
 
-TEST_F(CheckRoad, FailedChecksLeaveRowsAndLabelsAsTheyWere)
+// A check that could not compare leaves nothing of the check before it: the
+// window does not claim a result the server did not give.
+TEST_F(CheckRoad, FailedChecksForgetTheEarlierResult)
 {
     WriteCommandFile(server);
     ASSERT_TRUE(frm->LoadCommandFile());
-    server.Serve("/hv/versions.def", Definitions("1.4.0.12", "1.2.4.0"));
-    frm->btnChkVerClick();
-    ASSERT_TRUE(frm->fAtLeastOneToUpdate);
-    const QString strMods = frm->labModsToUpg->text();
-    g.presenter.tasks.clear();
+    frm->show();
+    struct Case {
+        const char* szName;
+        bool fConnected;
+        QString strBox;
+    };
+    const Case cases[] = {
+        {"no connection", false, QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server.")},
+        {"no definition file", true,
+         QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
+             server.Url(QStringLiteral("/hv/versions.def")) +
+             QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                            "il server non è disponibile.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        // A check that finds nothing new, then one that finds an update.
+        for (const QByteArray& definitions : {Definitions("1.4.0.12", "1.2.3.45"), Definitions("1.4.0.12", "1.2.4.0")}) {
+            pConnectivity->fConnected = true;
+            server.Serve("/hv/versions.def", definitions + "UsrMsg_on_closing_UpdateAvailable=Ciao.\r\n");
+            frm->btnChkVerClick();
+        }
+        ASSERT_TRUE(frm->fAtLeastOneToUpdate);
+        g.presenter.boxes.clear();
+        g.presenter.tasks.clear();
 
-    // No connection, then a definition file the server does not have.
-    pConnectivity->fConnected = false;
-    frm->btnChkVerClick();
-    pConnectivity->fConnected = true;
-    server.Status("/hv/versions.def", 404, "gone");
-    frm->btnChkVerClick();
+        pConnectivity->fConnected = c.fConnected;
+        server.Status("/hv/versions.def", 404, "gone");
+        frm->btnChkVerClick();
 
-    ASSERT_EQ(g.presenter.boxes.size(), 2);
-    EXPECT_EQ(g.presenter.boxes[0].strText,
-              QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server."));
-    EXPECT_EQ(g.presenter.boxes[1].strText,
-              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
-                  server.Url(QStringLiteral("/hv/versions.def")) +
-                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                                 "il server non è disponibile."));
-    EXPECT_EQ(g.presenter.boxes[1].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
-    EXPECT_TRUE(g.presenter.tasks.isEmpty());
-    EXPECT_EQ(frm->Modules()->ImageIndex(1), 2);
-    EXPECT_EQ(frm->Modules()->SubItem(1, 3), QStringLiteral("1.2.4.0"));
-    EXPECT_EQ(frm->labModsToUpg->text(), strMods);
-    EXPECT_TRUE(frm->btnDownload->isEnabled());
-    EXPECT_TRUE(frm->TimerBlink->isActive());
+        ASSERT_EQ(g.presenter.boxes.size(), 1);
+        EXPECT_EQ(g.presenter.boxes[0].strText, c.strBox);
+        EXPECT_TRUE(g.presenter.tasks.isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frm->Modules()->ImageIndex(i), vu::icons::kUnknown);
+            for (const int intSubItem : {2, 3, 4})
+                EXPECT_EQ(frm->Modules()->SubItem(i, intSubItem), QString());
+        }
+        EXPECT_EQ(frm->labFullSuiteDownload->text(),
+                  QStringLiteral("Aggiornamento moduli sconosciuto (cliccare sul pulsante \"Rileva\")"));
+        EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: (cliccare sul pulsante \"Rileva\")"));
+        EXPECT_TRUE(frm->imgFullSuiteDownload->isHidden());
+        EXPECT_TRUE(frm->imgModsToUpg->isHidden());
+        for (int i = 1; i < 4; ++i)
+            EXPECT_EQ(frm->sbStatusPanels[i]->text(), QString());
+        EXPECT_FALSE(frm->btnDownload->isEnabled());
+        EXPECT_TRUE(frm->btnChkVer->isEnabled());
+        EXPECT_FALSE(frm->TimerBlink->isActive());
+        EXPECT_FALSE(frm->fAtLeastOneToUpdate);
+        EXPECT_FALSE(frm->liSuiteModule.isValid());
+        // No message of the forgotten check at closing.
+        EXPECT_TRUE(frm->strUsrMsgOnClosingUpdateAvailable.isEmpty());
+    }
     // The old definition file went with the failed download.
     EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/versions.def")));
 }
@@ -507,37 +535,6 @@ TEST_F(CheckRoad, UnreadableDefinitionFileIsReportedOnceAndReadsAsEmpty)
     }
     EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: nessuno."));
     EXPECT_EQ(frm->sbStatusPanels[3]->text(), QStringLiteral("0 byte"));
-}
-
-TEST_F(CheckRoad, CloseRequestDuringACheckIsRefused)
-{
-    WriteCommandFile(server);
-    ASSERT_TRUE(frm->LoadCommandFile());
-    server.ServeAs("/hv/versions.def", Definitions("1.4.0.12", "1.2.3.45"), TestHttpServer::Send::Drip, 20, 30);
-    frm->show();
-    bool fTried = false;
-    bool fClosed = true;
-    bool fButtonsDisabled = false;
-    g.fnOnPump = [&] {
-        if (fTried)
-            return;
-        fTried = true;
-        fButtonsDisabled = !frm->btnChkVer->isEnabled() && !frm->btnDownload->isEnabled() &&
-                           !frm->btnExit->isEnabled();
-        fClosed = frm->close();
-    };
-    frm->btnChkVer->click();
-    EXPECT_TRUE(fTried);
-    EXPECT_FALSE(fClosed);
-    EXPECT_TRUE(fButtonsDisabled);
-    EXPECT_TRUE(frm->isVisible());
-    ASSERT_EQ(g.presenter.boxes.size(), 1);
-    EXPECT_EQ(g.presenter.boxes[0].strText, QStringLiteral("Impossibile uscire. Aggiornamento in corso."));
-    // The check went through.
-    EXPECT_EQ(frm->Modules()->ImageIndex(0), 1);
-    EXPECT_TRUE(frm->btnChkVer->isEnabled());
-    g.fnOnPump = {};
-    EXPECT_TRUE(frm->close());
 }
 
 // --- the command line and the silent check ---
@@ -662,6 +659,7 @@ TEST_F(CheckRoad, DownloadFolderThatCannotBeMadeIsSaidAndShowsTheWindow)
     frm->fnDownload = [](const QString&) { return true; };
     frm->fnCompare = [this] {
         frm->fAtLeastOneToUpdate = false;
+        frm->fAllCompared = true;
         return false;
     };
     WriteFile(QDir::homePath() + QStringLiteral("/blocked"), "x");

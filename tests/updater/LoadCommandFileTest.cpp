@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
@@ -160,7 +161,7 @@ TEST_F(LoadCommandFile, RefusedFileShowsItsBoxUnderTheWindowCaption)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
-        MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk")});
+        MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/nochkmods")});
         g.presenter.boxes.clear();
         QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder()));
         if (c.file)
@@ -183,6 +184,45 @@ TEST_F(LoadCommandFile, RefusedFileShowsItsBoxUnderTheWindowCaption)
         // The command line is not evaluated.
         EXPECT_TRUE(frm->slCalls.isEmpty());
         EXPECT_FALSE(frm->fSilent);
+    }
+}
+
+// A start-up check finds no command file wherever updates were never set up:
+// it ends without a word and leaves no verdict of an earlier set-up. A file
+// that is there but refused is still reported.
+TEST_F(LoadCommandFile, SilentCheckWithoutCommandFileSaysNothing)
+{
+    const QString strLog = vu_testing::DownloadFolder() + QStringLiteral("/SilentCheck.log");
+    const QStringList slPlain = vu_test::SampleLines(App());
+    QStringList slTampered = vu_test::SignedLines(slPlain);
+    slTampered[1].replace(QStringLiteral("Hourvane"), QStringLiteral("Hourvame"));
+    struct Case {
+        const char* szName;
+        QString strSwitch;
+        std::optional<QByteArray> file; // none: no command file
+        bool fBox;
+    };
+    const Case cases[] = {
+        {"silent, missing", QStringLiteral("/silentchk"), std::nullopt, false},
+        {"silent, tampered", QStringLiteral("/silentchk"), vu::EncipherCommandLines(slTampered), true},
+        {"from the menu, missing", QStringLiteral("/nochkmods"), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        MakeWindow({QStringLiteral("VantaUpdater_ENG"), c.strSwitch});
+        g.presenter.boxes.clear();
+        QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder()));
+        if (c.file)
+            vu_testing::WriteCommandFileBytes(*c.file);
+        QDir().mkpath(vu_testing::DownloadFolder());
+        vu_test::WriteBytes(strLog, "True\r\n");
+
+        EXPECT_FALSE(frm->LoadCommandFile());
+        EXPECT_EQ(g.presenter.boxes.size(), c.fBox ? 1 : 0);
+        EXPECT_TRUE(g.presenter.tasks.isEmpty());
+        EXPECT_TRUE(frm->slCalls.isEmpty());
+        // Only the silent start without a file takes the old verdict away.
+        EXPECT_EQ(QFileInfo::exists(strLog), c.fBox);
     }
 }
 

@@ -72,31 +72,39 @@ TEST_F(MainWindow, SetButtonsStateSetsCheckAndExitByTheFirstAndUpdateByTheSecond
 
 TEST_F(MainWindow, BusyStateNestsAndOnlyItsEndSetsTheButtons)
 {
-    frm->SetButtonsState(true, true);
-    frm->show();
-    frm->BeginBusy();
-    EXPECT_BUTTONS(*frm, false, false, false);
-    frm->BeginBusy();
-    // Nothing enables a button while busy.
-    frm->SetButtonsState(true, true);
-    EXPECT_BUTTONS(*frm, false, false, false);
-    frm->EndBusy(true, true);
-    EXPECT_TRUE(frm->IsBusy());
-    EXPECT_BUTTONS(*frm, false, false, false);
-    // Closing is refused as during an update.
-    EXPECT_FALSE(frm->close());
-    EXPECT_TRUE(frm->isVisible());
-    ASSERT_EQ(g.presenter.boxes.size(), 1);
-    EXPECT_EQ(g.presenter.boxes[0].strText, kCannotExit);
+    // A check leaves "Esci" enabled and lets the window close; an update holds both.
+    for (const bool fUpdating : {false, true}) {
+        SCOPED_TRACE(fUpdating);
+        g.presenter.boxes.clear();
+        frm->fUpdating = fUpdating;
+        frm->SetButtonsState(true, true);
+        frm->show();
+        frm->BeginBusy();
+        EXPECT_BUTTONS(*frm, false, false, !fUpdating);
+        frm->BeginBusy();
+        // Nothing else enables a button while busy.
+        frm->SetButtonsState(true, true);
+        EXPECT_BUTTONS(*frm, false, false, !fUpdating);
+        frm->EndBusy(true, true);
+        EXPECT_TRUE(frm->IsBusy());
+        EXPECT_BUTTONS(*frm, false, false, !fUpdating);
+        EXPECT_EQ(frm->close(), !fUpdating);
+        EXPECT_EQ(frm->isVisible(), fUpdating);
+        if (fUpdating) {
+            ASSERT_EQ(g.presenter.boxes.size(), 1);
+            EXPECT_EQ(g.presenter.boxes[0].strText, kCannotExit);
+        } else {
+            EXPECT_TRUE(g.presenter.boxes.isEmpty());
+        }
 
-    frm->EndBusy(true, false);
-    EXPECT_FALSE(frm->IsBusy());
-    EXPECT_BUTTONS(*frm, true, false, true);
-    // One end too many changes nothing.
-    frm->EndBusy(false, true);
-    EXPECT_BUTTONS(*frm, true, false, true);
-    EXPECT_TRUE(frm->close());
-    EXPECT_EQ(g.presenter.boxes.size(), 1);
+        frm->EndBusy(true, false);
+        EXPECT_FALSE(frm->IsBusy());
+        EXPECT_BUTTONS(*frm, true, false, true);
+        // One end too many changes nothing.
+        frm->EndBusy(false, true);
+        EXPECT_BUTTONS(*frm, true, false, true);
+        frm->fUpdating = false;
+    }
 }
 
 // --- the check ---
@@ -169,32 +177,37 @@ TEST_F(MainWindow, CheckShowsTheMessageOfItsVerdictAndSetsTheButtons)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
-TEST_F(MainWindow, WhileACheckRunsTheButtonsAreDisabledAndClosingIsRefused)
+// Closing during a check ends it: nothing of it is applied or said afterwards,
+// not even an earlier check's closing message.
+TEST_F(MainWindow, ClosingDuringACheckEndsItWithoutAWord)
 {
+    StoreMessages(*frm);
     frm->SetButtonsState(true, true);
     frm->fAtLeastOneToUpdate = true;
     frm->show();
-    Buttons during{true, true, true};
-    bool fClosed = true;
+    Buttons during{true, true, false};
+    bool fClosed = false;
     frm->fnDownload = [&](const QString&) {
         during = ButtonsOf(*frm);
         fClosed = frm->close();
-        return true;
+        return false;
     };
-    frm->fnCompare = [] { return true; };
+    QSignalSpy closed(frm.get(), &TFormMain::FormClosed);
     frm->btnChkVerClick();
     EXPECT_FALSE(during.fChkVer);
     EXPECT_FALSE(during.fDownload);
-    EXPECT_FALSE(during.fExit);
-    EXPECT_FALSE(fClosed);
-    ASSERT_EQ(g.presenter.boxes.size(), 1);
-    EXPECT_EQ(g.presenter.boxes[0].strText, kCannotExit);
-    EXPECT_BUTTONS(*frm, true, true, true);
-    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(during.fExit);
+    EXPECT_TRUE(fClosed);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(frm->slCalls.contains(QStringLiteral("compare")));
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    EXPECT_TRUE(g.presenter.tasks.isEmpty());
 }
 
-TEST_F(MainWindow, CheckInsideALongerOperationDoesNotEnableTheButtons)
+TEST_F(MainWindow, CheckInsideAnUpdateDoesNotEnableTheButtons)
 {
+    frm->fUpdating = true;
     frm->BeginBusy();
     frm->fnCompare = [&] {
         frm->fAtLeastOneToUpdate = true;
@@ -203,6 +216,7 @@ TEST_F(MainWindow, CheckInsideALongerOperationDoesNotEnableTheButtons)
     frm->btnChkVerClick();
     EXPECT_TRUE(frm->IsBusy());
     EXPECT_BUTTONS(*frm, false, false, false);
+    frm->fUpdating = false;
     frm->EndBusy(true, frm->fAtLeastOneToUpdate);
     EXPECT_BUTTONS(*frm, true, true, true);
 }
@@ -359,19 +373,24 @@ TEST_F(MainWindow, ClosingShowsTheClosingMessageOfThePendingState)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
-TEST_F(MainWindow, EscapeClosesTheWindowUnlessTheExitButtonIsDisabled)
+TEST_F(MainWindow, EscapeClosesTheWindowUnlessAnUpdateRuns)
 {
     frm->show();
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->fUpdating = true;
     frm->BeginBusy();
     QTest::keyClick(frm.get(), Qt::Key_Escape);
     EXPECT_TRUE(frm->isVisible());
     // The exit button was disabled: no refusal box either.
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    frm->fUpdating = false;
     frm->EndBusy(true, false);
+    // A check does not hold the window.
+    frm->BeginBusy();
     QTest::keyClick(frm.get(), Qt::Key_Escape);
     EXPECT_FALSE(frm->isVisible());
+    frm->EndBusy(true, false);
 }
 
 TEST_F(MainWindow, AddHistMainListNoteDoesNothing)

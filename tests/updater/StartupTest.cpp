@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -327,6 +328,7 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
         QByteArray log;
         bool fWindow;
         int intBoxes;
+        int intTasks = 0; // error dialogs
     };
     const QByteArray nothingNew = "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.3.45|d\r\n";
     const Case cases[] = {
@@ -337,6 +339,16 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
         {"no definition file", true, {}, "<missing>", false, 1},
         {"a newer module once more", true, "MODULE=Hourvane|1.5.0.0|d\r\n", "True\r\n", true, 0},
         {"no connection", false, "MODULE=Hourvane|1.5.0.0|d\r\n", "<missing>", false, 0},
+        // Nothing newer, but not every module compared: no verdict either way.
+        {"nothing new before", true, nothingNew, "False\r\n", false, 0},
+        {"an error page", true, "<html><body>Service unavailable</body></html>\r\n", "<missing>", false, 0},
+        {"nothing new before a NUL", true, nothingNew, "False\r\n", false, 0},
+        {"a NUL hides the newer module", true,
+         "MODULE=Hourvane|1.4.0.12|d\r\n" + QByteArray(1, '\0') + "\r\nMODULE=VantaUpdater|1.3.0.0|d\r\n",
+         "<missing>", false, 0},
+        {"nothing new before a bad version", true, nothingNew, "False\r\n", false, 0},
+        {"a version that is no number", true, "MODULE=Hourvane|1.4.0.12|d\r\nMODULE=VantaUpdater|1.2.x.45|d\r\n",
+         "<missing>", false, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -391,8 +403,96 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
         EXPECT_EQ(presenter.boxes.size(), c.intBoxes);
         if (c.intBoxes > 0)
             EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
-        EXPECT_TRUE(presenter.tasks.isEmpty());
+        EXPECT_EQ(presenter.tasks.size(), c.intTasks);
         EXPECT_EQ(vu::objGlobal, nullptr);
         EXPECT_EQ(MainWindow(), nullptr);
     }
+}
+
+TEST(UpdaterStartup, SilentCheckWithoutCommandFileEndsWithoutAWordAndTakesAnOldVerdictAway)
+{
+    const QString strLog = QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log");
+    QDir().mkpath(QFileInfo(strLog).path());
+    vu_test::WriteBytes(strLog, "True\r\n");
+    RecordingPresenter presenter;
+    bool fLoopRan = false;
+    const auto loopWatch = WhenLoopRuns([&] {
+        fLoopRan = true;
+        QCoreApplication::exit(0);
+    });
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), kSilentArgs), 0);
+
+    EXPECT_FALSE(fLoopRan);
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(strLog));
+}
+
+// A server that sends a byte now and then holds the check for long: closing
+// the window ends it at once, the partial file goes, and so does the program.
+TEST(UpdaterStartup, ClosingTheWindowDuringACheckEndsTheCheckAndTheProgram)
+{
+    testing_support::TestHttpServer server;
+    WriteServerCommandFile(server);
+    // Two bytes, one every twenty seconds.
+    server.ServeAs("/hv/versions.def", QByteArray(2, 'x'), testing_support::TestHttpServer::Send::Drip, 1, 20000);
+    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/VantaUpdater");
+    RecordingPresenter presenter;
+    TServices services = ServicesRecordingInto(presenter);
+    services.downloader = platform::CreateDownloader(std::chrono::minutes(5));
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+
+    struct Seen {
+        bool fChecking = false;
+        bool fPartFile = false;
+        bool fExitEnabled = false;
+        bool fStayedOpen = false;
+    } seen;
+    // Starts the check once the loop runs, then closes the window once the
+    // server has begun to send.
+    QTimer watch;
+    bool fStarted = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        vu::TFormMain* pMain = MainWindow();
+        if (QThread::currentThread()->loopLevel() == 0 || !pMain)
+            return;
+        if (!fStarted) {
+            fStarted = true;
+            QTimer::singleShot(0, pMain->btnChkVer, &QPushButton::click);
+            return;
+        }
+        if (!QFileInfo::exists(strFolder + QStringLiteral("/versions.def.part")) || server.Requests().isEmpty())
+            return;
+        watch.stop();
+        seen.fChecking = pMain->IsBusy();
+        seen.fPartFile = true;
+        seen.fExitEnabled = pMain->btnExit->isEnabled();
+        pMain->close();
+        // A window that stayed open would keep the program going: this test ends it then.
+        QTimer::singleShot(0, pMain, [pMain, &seen] {
+            seen.fStayedOpen = pMain->isVisible();
+            if (seen.fStayedOpen)
+                QCoreApplication::exit(1);
+        });
+    });
+    watch.start(10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kArgs), 0);
+
+    // Long before the server would have sent its second byte.
+    EXPECT_LT(elapsed.elapsed(), 20000);
+    EXPECT_TRUE(seen.fChecking);
+    EXPECT_TRUE(seen.fPartFile);
+    EXPECT_TRUE(seen.fExitEnabled);
+    EXPECT_FALSE(seen.fStayedOpen);
+    EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/versions.def.part")));
+    EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/versions.def")));
+    EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/SilentCheck.log")));
+    EXPECT_TRUE(presenter.boxes.isEmpty());
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+    EXPECT_EQ(vu::objGlobal, nullptr);
+    EXPECT_EQ(MainWindow(), nullptr);
 }
