@@ -312,6 +312,41 @@ TEST_F(CheckRoadE2e, NewerModuleWritesTrueAndTheWindowShowsTheRowToUpdate)
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 }
 
+// A server that sends a byte now and then would hold a check for long: the
+// window's close, by Esc or by the window manager, ends the check and the
+// updater at once, without a box, a verdict or a partial file.
+TEST_F(CheckRoadE2e, ClosingDuringACheckEndsTheUpdaterAtOnce)
+{
+    const QString strFolder = QDir::homePath() + QStringLiteral("/.config/VantaUpdater");
+    // Two bytes, twenty seconds apart.
+    server.ServeAs("/hv/versions.def", "xx", TestHttpServer::Send::Drip, 1, 20000);
+    for (const QString& strClose : {QStringLiteral("Escape"), QStringLiteral("alt+F4")}) {
+        SCOPED_TRACE(strClose.toStdString());
+        const qsizetype intRequests = DefinitionRequests();
+        QProcess* pUpdater = session.Start(tree.Updater());
+        const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+        ASSERT_TRUE(window) << "the updater shows no window";
+
+        // Enter checks; the server has begun to send when the partial file is there.
+        session.PressKeys(*window, {QStringLiteral("Return")});
+        QDeadlineTimer started(30s);
+        while (!(DefinitionRequests() > intRequests &&
+                 QFileInfo::exists(strFolder + QStringLiteral("/versions.def.part"))) &&
+               !started.hasExpired())
+            QThread::msleep(20);
+        ASSERT_GT(DefinitionRequests(), intRequests) << "no check";
+
+        session.PressKeys(*window, {strClose});
+        EXPECT_TRUE(WaitForExit(*pUpdater, 10s)) << "the updater did not end";
+        EXPECT_EQ(pUpdater->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pUpdater->exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/versions.def.part")));
+        EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/versions.def")));
+        EXPECT_FALSE(QFileInfo::exists(LogPath()));
+        EXPECT_TRUE(VisibleUpdaterWindows(session).isEmpty());
+    }
+}
+
 // --- the update ---
 
 namespace {
