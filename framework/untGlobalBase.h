@@ -35,6 +35,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class TCopyWalk;
 class TSpecialPaths;
 class TVersionInfo;
 class TVistaFuncs;
@@ -184,6 +185,8 @@ public:
                    bool fFindFolders);
     bool SaveTxtFile(QString strFileName, QString strText, bool fConfirm, bool fShowErr);
     QString LoadTxtFile(QString strFileName);
+    // Both copies follow links to folders, each folder once; a link that cannot be
+    // copied (its target gone) makes them fail.
     bool CopyAllByAPI(QString strSource, QString strDest);
     bool CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath, bool fLogProcess,
                  QPlainTextEdit* memLogMemo, bool fProgress, QProgressBar* pbProgress, QLabel* labPercent,
@@ -338,6 +341,10 @@ protected:
     QString strAuxOriginalPath;
 
 private:
+    // FindFiles; with pCopyWalk, as a copy walks: links to folders are entered once.
+    void FindFilesWalk(QString strPath, QString strExtToFind, QStringList& objStrList, bool fRecurse,
+                       bool fShowPath, bool fFindFolders, TCopyWalk* pCopyWalk);
+
     TGlobalBase* m_pPreviousInstance = nullptr; // tests may nest a second object
     // The program's list of file icons; index 0 stays empty, as "no icon".
     QList<QIcon> m_sysIcons{QIcon()};

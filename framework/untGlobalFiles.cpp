@@ -1,6 +1,8 @@
 // File and folder helpers of the global object.
 #include "untGlobalBase.h"
 
+#include "untCopyWalk.h"
+
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/TextEncoding.h"
@@ -134,16 +136,16 @@ struct TreeEntry {
     bool fFolder;
 };
 
-// The tree below a folder, each folder before its content. Links to folders
-// are left out: a copy neither enters nor follows them.
-void ListTree(const QString& strFolder, const QString& strRel, QList<TreeEntry>& entries)
+// The tree below a folder, each folder before its content. A folder that the
+// walk does not enter is left out: its content is copied elsewhere.
+void ListTree(const QString& strFolder, const QString& strRel, QList<TreeEntry>& entries, TCopyWalk& walk)
 {
     SearchFolder(strFolder + strRel, u"*", [&](const QFileInfo& fi) {
         const QString strEntry = strRel + fi.fileName();
         if (fi.isDir()) {
-            if (!fi.isSymLink()) {
+            if (walk.Enters(strFolder + strEntry)) {
                 entries.append({strEntry, true});
-                ListTree(strFolder, strEntry + kSep, entries);
+                ListTree(strFolder, strEntry + kSep, entries, walk);
             }
         } else {
             entries.append({strEntry, false});
@@ -251,6 +253,12 @@ bool TGlobalBase::FileExists(QString fnFileName, bool fFullPath)
 void TGlobalBase::FindFiles(QString strPath, QString strExtToFind, QStringList& objStrList, bool fRecurse,
                             bool fShowPath, bool fFindFolders)
 {
+    FindFilesWalk(strPath, strExtToFind, objStrList, fRecurse, fShowPath, fFindFolders, nullptr);
+}
+
+void TGlobalBase::FindFilesWalk(QString strPath, QString strExtToFind, QStringList& objStrList, bool fRecurse,
+                                bool fShowPath, bool fFindFolders, TCopyWalk* pCopyWalk)
+{
     TWaitCursor cursor;
     // Emptied when any search ends, also after an error.
     struct AuxPathReset {
@@ -278,9 +286,13 @@ void TGlobalBase::FindFiles(QString strPath, QString strExtToFind, QStringList& 
                 if (fi.isDir()) {
                     if (fFindFolders)
                         objStrList.append(strFolder + strName);
-                    // A link to a folder is listed but never entered, so a link loop cannot hang.
-                    if (fRecurse && !fi.isSymLink())
-                        FindFiles(strFolder + strName + kSep, strExtToFind, objStrList, fRecurse, fShowPath, false);
+                    // A link to a folder is listed but never entered, so a link loop cannot
+                    // hang; a copy enters it once.
+                    const bool fEnter =
+                        pCopyWalk ? pCopyWalk->Enters(strFolder + strName) : !fi.isSymLink();
+                    if (fRecurse && fEnter)
+                        FindFilesWalk(strFolder + strName + kSep, strExtToFind, objStrList, fRecurse, fShowPath,
+                                      false, pCopyWalk);
                     return true;
                 }
                 if (!fAllFiles) {
@@ -357,7 +369,8 @@ bool TGlobalBase::CopyAllByAPI(QString strSource, QString strDest)
             const QString strDstRoot = RemoveFinalBackSlashes(strDest) + kSep;
             // The whole tree is listed first, so a target inside the source is not copied again.
             QList<TreeEntry> entries;
-            ListTree(strSrcRoot, QString(), entries);
+            TCopyWalk walk(strSrcRoot);
+            ListTree(strSrcRoot, QString(), entries, walk);
             bool fAllDone = QDir().mkpath(strDstRoot);
             for (const TreeEntry& entry : entries) {
                 ProcessMessages();
@@ -387,14 +400,15 @@ bool TGlobalBase::CopyAll(QString strSource, QString strDest, qint64& i64CopiedB
             // Blank names would mean the root folder.
             if (txt::Trim(strSource).isEmpty() || txt::Trim(strDest).isEmpty())
                 return false;
-            QStringList files;
-            FindFiles(strSource, QStringLiteral("*.*"), files, true, true, false);
-            if (files.isEmpty())
-                return true;
-            // Every listed path starts with the folder as the search wrote it.
+            // Every listed path starts with the folder as the search writes it.
             QString strSrcRoot = strSource;
             if (!strSrcRoot.endsWith(kSep))
                 strSrcRoot += kSep;
+            QStringList files;
+            TCopyWalk walk(strSrcRoot);
+            FindFilesWalk(strSource, QStringLiteral("*.*"), files, true, true, false, &walk);
+            if (files.isEmpty())
+                return true;
             const QString strDstRoot = RemoveFinalBackSlashes(strDest) + kSep;
             bool fAllDone = true;
             for (const QString& strFile : files) {

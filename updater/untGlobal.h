@@ -381,7 +381,8 @@ public:
     void FindFiles(QString strPath, QString strExtToFind, QStringList& slContent, bool fRecurse, bool fShowPath,
                    bool fUseAppPath, bool fFindFolders);
     // Also logs each file into the memo and makes missing target folders;
-    // True only when every file was copied or was there already.
+    // True only when every file was copied or was there already. Links to
+    // folders are followed, each folder once.
     bool CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath, bool fLogProcess,
                  QPlainTextEdit* memLogMemo, bool fProgress, QProgressBar* pbProgress, QLabel* labPercent,
                  qint64 i64TotSize);
@@ -514,6 +515,9 @@ private:
     void InitSuiteTables();
     // (file, folder and version helpers) The components of a path, as GetRelativePath compares them.
     void SplitPathComponents(QString strPath, QStringList& slComponents);
+    // FindFiles; with pCopyWalk, as a copy walks: links to folders are entered once.
+    void FindFilesWalk(QString strPath, QString strExtToFind, QStringList& slContent, bool fRecurse, bool fShowPath,
+                       bool fUseAppPath, bool fFindFolders, TCopyWalk* pCopyWalk);
 
     const TReport* m_pReport = nullptr; // the report whose dialog is being shown
 };

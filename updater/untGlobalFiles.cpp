@@ -3,6 +3,7 @@
 #include "untGlobal.h"
 
 #include "untAppVersion.h"
+#include "untCopyWalk.h"
 #include "untSpecialPaths.h"
 
 #include "platform/CommandLine.h"
@@ -81,6 +82,7 @@ struct FindRequest {
     bool fRecurse;
     bool fShowPath;
     bool fUseAppPath;
+    TCopyWalk* pCopyWalk; // a copy's walk, which enters links to folders once
 };
 
 // One folder of a search; each folder reports its own errors and the search
@@ -106,8 +108,11 @@ void FindFilesIn(TGlobal& g, const QString& strFolder, const FindRequest& reques
                 if (fi.isDir()) {
                     if (fFindFolders)
                         slContent.append(strFolder + strName);
-                    // A link to a folder is listed but never entered, so a link loop cannot hang.
-                    if (request.fRecurse && !fi.isSymLink())
+                    // A link to a folder is listed but never entered, so a link loop cannot
+                    // hang; a copy enters it once.
+                    const bool fEnter =
+                        request.pCopyWalk ? request.pCopyWalk->Enters(strFolder + strName) : !fi.isSymLink();
+                    if (request.fRecurse && fEnter)
                         FindFilesIn(g, strFolder + strName + kSep, request, false, slContent);
                     continue;
                 }
@@ -142,6 +147,12 @@ const QString kPLScript = QStringLiteral("PLScript.pls");
 void TGlobal::FindFiles(QString strPath, QString strExtToFind, QStringList& slContent, bool fRecurse,
                         bool fShowPath, bool fUseAppPath, bool fFindFolders)
 {
+    FindFilesWalk(strPath, strExtToFind, slContent, fRecurse, fShowPath, fUseAppPath, fFindFolders, nullptr);
+}
+
+void TGlobal::FindFilesWalk(QString strPath, QString strExtToFind, QStringList& slContent, bool fRecurse,
+                            bool fShowPath, bool fUseAppPath, bool fFindFolders, TCopyWalk* pCopyWalk)
+{
     TWaitCursor cursor;
     const QString strFolder = WithFinalSep(strPath);
     // The first search owns the shared field and empties it when it ends,
@@ -158,8 +169,8 @@ void TGlobal::FindFiles(QString strPath, QString strExtToFind, QStringList& slCo
     } owner{strAuxOriginalPath, strAuxOriginalPath.isEmpty()};
     if (owner.fOwner)
         strAuxOriginalPath = strFolder;
-    FindFilesIn(*this, strFolder, {strFolder, strExtToFind, fRecurse, fShowPath, fUseAppPath}, fFindFolders,
-                slContent);
+    FindFilesIn(*this, strFolder, {strFolder, strExtToFind, fRecurse, fShowPath, fUseAppPath, pCopyWalk},
+                fFindFolders, slContent);
 }
 
 bool TGlobal::CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes, bool fShowFullPath,
@@ -177,11 +188,12 @@ bool TGlobal::CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes
             // Blank names would mean the root folder.
             if (txt::Trim(strSource).isEmpty() || txt::Trim(strDest).isEmpty())
                 return false;
-            QStringList slFiles;
-            FindFiles(strSource, QStringLiteral("*.*"), slFiles, true, true, false, false);
-            // Every listed path starts with the source folder as the search wrote it;
+            // Every listed path starts with the source folder as the search writes it;
             // only that start is replaced, never the same text further on.
             const QString strSrcFolder = WithFinalSep(strSource);
+            QStringList slFiles;
+            TCopyWalk walk(strSrcFolder);
+            FindFilesWalk(strSource, QStringLiteral("*.*"), slFiles, true, true, false, false, &walk);
             const QString strDstFolder = WithFinalSep(strDest);
             const bool fLog = fLogProcess && memLogMemo;
             bool fAllDone = true;

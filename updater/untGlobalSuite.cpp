@@ -40,30 +40,36 @@ void TGlobal::InitSuiteTables()
 {
     Guarded([] { return QStringLiteral("durante l'inizializzazione dell'applicazione"); }, [] {},
             [&] {
-                // Each folder is read once; several patterns share one.
-                const TSpecialPaths& paths = *objSysPaths;
-                const QString strCommon = paths.PathCommon();
-                const QString strFonts = paths.PathFonts();
-                const QString strPrograms = paths.PathPrograms();
-                const QString strSystem = paths.PathSystem();
-                const QString strWindows = paths.PathWindows();
-                const QString strAppData = paths.PathApplicationData();
-                const QString strStartup = paths.PathStartup();
-                const QString strDesktop = paths.PathDesktop();
-                const QString strDocuments = paths.PathDocuments();
-                const QString strTemplates = paths.PathTemplates();
-                const QString strStartMenu = paths.PathStartMenu();
-                const QString strProgramsMenu = paths.PathProgramsMenu();
-                const QString strCookies = paths.PathCookies();
-                const QString strFavorites = paths.PathFavorites();
-                const QString strPrinters = paths.PathPrinters();
-                const QString strSendTo = paths.PathSendTo();
-                const QString strWebCache = paths.PathWebCache();
-                const QString strAllStartup = paths.PathAllUsersStartup();
-                const QString strAllDesktop = paths.PathAllUsersDekstop();
-                const QString strAllStartMenu = paths.PathAllUsersStartMenu();
-                const QString strAllProgsMenu = paths.PathAllUsersProgsMenu();
+                // Each folder is read once; several patterns share one. A folder the
+                // system does not have (cookies, favourites, printers, send-to and the
+                // all-users desktop here) is marked as such: left empty, a pattern
+                // would turn into a path from the root.
                 const QString strNone = QStringLiteral("<|!|>"); // no fixed folder
+                const auto folder = [&](const QString& strFolder) {
+                    return strFolder.isEmpty() ? strNone : strFolder;
+                };
+                const TSpecialPaths& paths = *objSysPaths;
+                const QString strCommon = folder(paths.PathCommon());
+                const QString strFonts = folder(paths.PathFonts());
+                const QString strPrograms = folder(paths.PathPrograms());
+                const QString strSystem = folder(paths.PathSystem());
+                const QString strWindows = folder(paths.PathWindows());
+                const QString strAppData = folder(paths.PathApplicationData());
+                const QString strStartup = folder(paths.PathStartup());
+                const QString strDesktop = folder(paths.PathDesktop());
+                const QString strDocuments = folder(paths.PathDocuments());
+                const QString strTemplates = folder(paths.PathTemplates());
+                const QString strStartMenu = folder(paths.PathStartMenu());
+                const QString strProgramsMenu = folder(paths.PathProgramsMenu());
+                const QString strCookies = folder(paths.PathCookies());
+                const QString strFavorites = folder(paths.PathFavorites());
+                const QString strPrinters = folder(paths.PathPrinters());
+                const QString strSendTo = folder(paths.PathSendTo());
+                const QString strWebCache = folder(paths.PathWebCache());
+                const QString strAllStartup = folder(paths.PathAllUsersStartup());
+                const QString strAllDesktop = folder(paths.PathAllUsersDekstop());
+                const QString strAllStartMenu = folder(paths.PathAllUsersStartMenu());
+                const QString strAllProgsMenu = folder(paths.PathAllUsersProgsMenu());
 
                 const auto path = [](const char16_t* pszPattern, const char16_t* pszDescr,
                                      const char16_t* pszShortDescr, const QString& strLocalPath) {

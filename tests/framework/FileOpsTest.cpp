@@ -15,8 +15,10 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -476,6 +478,48 @@ TEST_F(FileOps, CopyAllKeepsExistingTargetsAndFailsWhenAnyFileFails)
 
     Mkdir("empty");
     EXPECT_TRUE(g->CopyAll(P("empty"), P("dst2"), copied, false, false, nullptr, false, nullptr, nullptr, 0));
+}
+
+TEST_F(FileOps, BothCopiesEnterLinkedFoldersOnceAndFailOnADanglingLink)
+{
+    // A link to a folder outside the source with a loop back to that folder
+    // inside it, a loop back to the source, and a second name for a folder of
+    // the source.
+    Write("src/a.txt", "a");
+    Write("src/sub/b.txt", "bb");
+    Write("outside/o.txt", "ooo");
+    Write("outside/inner/i.txt", "iiii");
+    Link(P("outside"), "src/linked");
+    Link(P("outside"), "outside/inner/loop");
+    Link(P("src"), "src/sub/loop");
+    Link(P("src/sub"), "src/sub-again");
+    const QStringList expected = {Q("a.txt"),        Q("linked/"), Q("linked/inner/"), Q("linked/inner/i.txt"),
+                                  Q("linked/o.txt"), Q("sub/"),    Q("sub/b.txt")};
+
+    const std::pair<const char*, std::function<bool(const QString&, const QString&)>> copies[] = {
+        {"CopyAll",
+         [&](const QString& strSrc, const QString& strDst) {
+             qint64 copied = 0;
+             const bool fDone = g->CopyAll(strSrc, strDst, copied, false, false, nullptr, false, nullptr, nullptr, 0);
+             EXPECT_EQ(copied, 1 + 2 + 3 + 4) << strDst;
+             return fDone;
+         }},
+        {"CopyAllByAPI", [&](const QString& strSrc, const QString& strDst) { return g->CopyAllByAPI(strSrc, strDst); }},
+    };
+    for (const auto& [name, copy] : copies) {
+        SCOPED_TRACE(name);
+        QDir(P("dst")).removeRecursively();
+        QFile::remove(P("src/dangling"));
+        EXPECT_TRUE(copy(P("src"), P("dst")));
+        EXPECT_EQ(Tree(P("dst")), expected);
+        EXPECT_EQ(ReadBytes(P("dst/linked/inner/i.txt")), "iiii");
+
+        // A link whose target is gone is a file that cannot be copied.
+        Link(P("gone"), "src/dangling");
+        QDir(P("dst")).removeRecursively();
+        EXPECT_FALSE(copy(P("src"), P("dst")));
+        EXPECT_EQ(Tree(P("dst")), expected);
+    }
 }
 
 TEST_F(FileOps, CopyAllByAPICopiesTheFolderContent)

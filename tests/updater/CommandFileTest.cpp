@@ -206,6 +206,49 @@ TEST_F(CommandFile, SameLinesFromEveryBreakAndEncoding)
     }
 }
 
+// A command file made by hand, not by our writer or our cipher, so a fault made
+// the same way in both (the key, a place in the alphabet, the digest's bytes)
+// cannot pass unseen. The six lines below, the checksum line third, each ended
+// by CR LF: 361 characters, enciphered with the key 361 and stored as the
+// authoring tool on Windows stores it, Windows-1252 without a mark. The
+// checksum's text is 313 characters long, so its last block reaches the
+// "0123" tail of the pad bytes.
+TEST(CommandFileMadeByHand, IsReadLineForLine)
+{
+    static const char kFile[] =
+        ",)!04\xf2" "1%@0$1*#/W^\\aM[S\r\n"
+        "B5CH8FTD8E>7Q]kr` Bijmtxuivoy\xe8" "v:/\xf2" "v %y#6#&\xec" "$~!)\xe0" "'!A\"(Dr+/%35Kz8</\r\n"
+        "}ug.#~}!y)+)\xe9" "zqx?@?CBGzI\xe0" "zK|J \"L#%Q#\"(#XU(W)[/\r\n"
+        "P@NPGFN`FHJdLPTNi`^YKw !\xec" "MCDw~\xe0" "\xec" "%)&~' *1'Q%9#041+Y7;1^4<CAF2@8gK;IKBIIEoBDF\r\n"
+        ".1'91+$=]SWUamsTZvfhVcgYu)jlq-govtyesk6[}kx|n&w !\xec" "MCDw~\xe0" "\xec"
+        "%)&~' *1'Q%9#041+Y7;1^4<CAF2@8gHJ8EI;mAUC[&BNVI\r\n"
+        ".*F;219-ACA5.;7(%,(*&K<NKCKWPR]^2Q>9V\r\n";
+    const QByteArray bytes(kFile, sizeof(kFile) - 1);
+    ASSERT_EQ(bytes.size(), 361);
+
+    const TCommandFileResult result = TCommandFile(kTitle).VerifyBytes(bytes);
+    ASSERT_EQ(result.outcome, TCommandFileOutcome::Accepted) << result.strMessage << result.strErrDescr;
+    EXPECT_EQ(result.slLines,
+              (QStringList{
+                  QStringLiteral("SOFTWARE_NAME=Hourvane"),
+                  QStringLiteral("SERVER_NAME=Vanta Aggiornamenti, server principale di Milano Nord"),
+                  QStringLiteral("MD5_SIGNATURE=39ccadbf4f71e1b78a78c4271ea3a2c6"),
+                  QStringLiteral("VERSIGN_DEF_FILE_URL=http://aggiornamenti.example.org/hourvane/versioni.def"),
+                  QStringLiteral("MODULE=Utilità di stampa|/opt/hourvane/Stampa|"
+                                 "http://aggiornamenti.example.org/hourvane/stampa.exe|False"),
+                  QStringLiteral("ID_SIGNATURE=ID40612-QARNELWOPZZ-K71M"),
+              }));
+    EXPECT_EQ(result.strSoftwareName, QStringLiteral("Hourvane"));
+    EXPECT_EQ(result.strServer, QStringLiteral("Vanta Aggiornamenti, server principale di Milano Nord"));
+    EXPECT_EQ(result.strDefFileUrl, QStringLiteral("http://aggiornamenti.example.org/hourvane/versioni.def"));
+    ASSERT_EQ(result.modules.size(), 1);
+    EXPECT_EQ(result.modules[0].recModule.strName, QStringLiteral("Utilità di stampa"));
+    EXPECT_EQ(result.modules[0].recModule.strLocalPath, QStringLiteral("/opt/hourvane/Stampa"));
+    EXPECT_EQ(result.modules[0].recModule.strDownloadUrl,
+              QStringLiteral("http://aggiornamenti.example.org/hourvane/stampa.exe"));
+    EXPECT_FALSE(result.modules[0].fIsSuite);
+}
+
 TEST_F(CommandFile, KeysValuesAndAddresses)
 {
     const QStringList slPlain = {

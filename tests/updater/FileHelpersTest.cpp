@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -60,6 +61,20 @@ QStringList Sorted(QStringList sl)
 {
     sl.sort();
     return sl;
+}
+
+// Entries below a folder, relative and sorted; folders end in "/", links in "@".
+QStringList Tree(const QString& strRoot)
+{
+    QStringList sl;
+    QDirIterator it(strRoot, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi = it.nextFileInfo();
+        const QString strRel = fi.filePath().mid(strRoot.size() + 1);
+        sl.append(fi.isSymLink() ? strRel + u'@' : fi.isDir() ? strRel + u'/' : strRel);
+    }
+    return Sorted(sl);
 }
 
 // The search's shared start folder, which the global object keeps to itself.
@@ -322,6 +337,52 @@ TEST_F(UpdaterCopyAll, OnlyTheLeadingSourceFolderIsReplaced)
     EXPECT_TRUE(memo.toPlainText().contains(kBlanks + strSrc.mid(1) + QStringLiteral("/f.txt..... OK")))
         << memo.toPlainText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(strTarget + strTarget));
+}
+
+TEST_F(UpdaterCopyAll, LinkedFoldersAreCopiedOnceAndADanglingLinkFails)
+{
+    // Besides the fixture's files: a link to a folder outside the source with a
+    // loop back to that folder inside it, a loop back to the source, and a
+    // second name for a folder of the source.
+    const QString strOutside = Home(QStringLiteral("Outside"));
+    WriteFile(strOutside + QStringLiteral("/o.txt"), "oscar");
+    WriteFile(strOutside + QStringLiteral("/inner/i.txt"), "india!!");
+    ASSERT_TRUE(QFile::link(strOutside, strSrc + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(strOutside, strOutside + QStringLiteral("/inner/loop")));
+    ASSERT_TRUE(QFile::link(strSrc, strSrc + QStringLiteral("/sub/loop")));
+    ASSERT_TRUE(QFile::link(strSrc + QStringLiteral("/sub"), strSrc + QStringLiteral("/sub-again")));
+    const QStringList expectedTree = {
+        QStringLiteral("a.txt"),
+        QStringLiteral("linked/"),
+        QStringLiteral("linked/inner/"),
+        QStringLiteral("linked/inner/i.txt"),
+        QStringLiteral("linked/o.txt"),
+        QStringLiteral("sub/"),
+        QStringLiteral("sub/b.txt"),
+        QStringLiteral("sub/deeper/"),
+        QStringLiteral("sub/deeper/c.bin"),
+    };
+    QStringList expectedMemo = {
+        kBlanks + QStringLiteral("a.txt..... OK"),
+        kBlanks + QStringLiteral("linked/inner/i.txt..... OK"),
+        kBlanks + QStringLiteral("linked/o.txt..... OK"),
+        kBlanks + QStringLiteral("sub/b.txt..... OK"),
+        kBlanks + QStringLiteral("sub/deeper/c.bin..... OK"),
+    };
+    EXPECT_TRUE(g->CopyAll(strSrc, strDst, i64Copied, false, true, &memo, false, nullptr, nullptr, 0));
+    EXPECT_EQ(Tree(strDst), expectedTree);
+    EXPECT_EQ(ReadFile(strDst + QStringLiteral("/linked/inner/i.txt")), "india!!");
+    EXPECT_EQ(i64Copied, 5 + 5 + 6 + 3 + 5 + 7);
+    EXPECT_EQ(MemoLines(), expectedMemo);
+
+    // A link whose folder is gone is a file that cannot be copied.
+    ASSERT_TRUE(QFile::link(Home(QStringLiteral("gone")), strSrc + QStringLiteral("/dangling")));
+    memo.clear();
+    const QString strOther = Home(QStringLiteral("Other"));
+    EXPECT_FALSE(g->CopyAll(strSrc, strOther, i64Copied, false, true, &memo, false, nullptr, nullptr, 0));
+    EXPECT_EQ(Tree(strOther), expectedTree);
+    expectedMemo.prepend(kBlanks + QStringLiteral("dangling..... ERRORE!!!"));
+    EXPECT_EQ(MemoLines(), Sorted(expectedMemo));
 }
 
 TEST_F(UpdaterCopyAll, EmptyOrMissingSourceGivesTrueBlankNamesFalse)

@@ -120,9 +120,39 @@ TEST_F(UpdaterPatterns, ConvPathToPatternPassesEmptyFoldersOver)
     ScopedGlobal::Options options = WindowsStyleFolders();
     static_cast<testing_support::FakeFolders*>(options.folders.get())->shell.remove(platform::csidl::AppData);
     ScopedGlobal other(std::move(options));
-    EXPECT_EQ(other->vetPathsPatterns[7].LocalPath, QString());
+    EXPECT_EQ(other->vetPathsPatterns[7].LocalPath, QStringLiteral("<|!|>"));
     EXPECT_EQ(other->ConvPathToPattern(W(u"C:\\Users\\u\\Desktop\\x"), false), W(u"|$DesktopPath$|\\x"));
     EXPECT_EQ(other->ConvPathToPattern(W(u"D:\\x"), false), W(u"D:\\x"));
+    // Its pattern gives the mark, never a path from the root.
+    EXPECT_EQ(other->ConvPatternToPath(W(u"|$AppDataPath$|\\x")), W(u"<|!|>\\x"));
+}
+
+TEST(UpdaterPatternsHere, FoldersThisSystemLacksAreMarked)
+{
+    ScopedGlobal::Options options; // this system's own folders, below the private HOME
+    options.fInitVars = false;
+    ScopedGlobal g(std::move(options));
+    const QString strMark = QStringLiteral("<|!|>");
+    const QString strX = platform::kPathSep + QStringLiteral("x");
+    // Linux has no folder for cookies, favourites, printers, send-to or the
+    // all-users desktop.
+    for (const char* pszPattern : {"|$CU_CookiesPath$|", "|$CU_FavoritesPath$|", "|$CU_PrintersPath$|",
+                                   "|$CU_SendToPath$|", "|$All_DesktopPath$|"}) {
+        const QString strPattern = QString::fromLatin1(pszPattern);
+        SCOPED_TRACE(pszPattern);
+        const qint32 intEntry = g->FindPathPatternEnd(strPattern, true);
+        ASSERT_GT(intEntry, 0);
+        EXPECT_EQ(g->vetPathsPatterns[intEntry - 1].LocalPath, strMark);
+        EXPECT_EQ(g->ConvPatternToPath(strPattern + strX), strMark + strX);
+        // The mark goes back to the first pattern that has it, the installation destination's.
+        EXPECT_EQ(g->ConvPathToPattern(strMark + strX, false), QStringLiteral("|$AppPath$|") + strX);
+    }
+    EXPECT_EQ(g->ConvPathToPattern(strX, false), strX);
+    for (const auto& entry : g->vetPathsPatterns) {
+        EXPECT_FALSE(entry.LocalPath.isEmpty()) << entry.Pattern.toStdString();
+        EXPECT_NE(g->ConvPatternToPath(entry.Pattern + strX), strX) << entry.Pattern.toStdString();
+    }
+    EXPECT_TRUE(g.presenter.tasks.isEmpty());
 }
 
 TEST_F(UpdaterPatterns, ConvPatternToPath)
