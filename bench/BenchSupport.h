@@ -1,6 +1,8 @@
 // What every benchmark program needs: a private HOME, the offscreen
-// platform, and the memory figures of this process.
+// platform, and the memory figures of this process (BenchMemory.h).
 #pragma once
+
+#include "BenchMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,39 +31,5 @@ int RunBenchProgram(int argc, char** argv, const std::function<int()>& run);
 // The same, running every benchmark under a test global object with the
 // fixed formats dd/MM/yyyy and HH:mm:ss that the log generator writes.
 int RunBenchmarksWithGlobal(int argc, char** argv);
-
-// A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when missing.
-qint64 StatusBytes(const char* pszField);
-
-// The peak of the resident memory during a stretch of code, above what was
-// resident when it began. Memory freed before is handed back first, so a
-// block reused from an earlier run cannot hide in the starting figure.
-class PeakMeter {
-public:
-    void Start();
-    // Bytes; -1 when the peak cannot be reset or read on this system.
-    qint64 Growth() const;
-
-private:
-    qint64 m_start = -1;
-    bool m_fReset = false;
-};
-
-// Runs fn on the clock, inside a benchmark's loop with the clock running, and
-// gives the memory peak of that run; starting and reading the meter stay off the clock.
-template <typename Fn> qint64 PeakOfTimedRun(benchmark::State& state, Fn fn)
-{
-    state.PauseTiming();
-    PeakMeter meter;
-    meter.Start();
-    state.ResumeTiming();
-    fn();
-    state.PauseTiming();
-    const qint64 peak = meter.Growth();
-    state.ResumeTiming();
-    return peak;
-}
-
-constexpr double kMB = 1e6;
 
 } // namespace benchsupport

@@ -1,13 +1,17 @@
 // The updater's download of a 256 MiB file from a local HTTP server through
 // its main window (the platform's downloader with the window's own progress
 // handler, speed timer and status), against `curl -o` of the same file from
-// the same server (the baseline).
+// the same server (the baseline), with the memory it holds beside the file's
+// size; and how long the window takes to refuse a definition file whose body
+// never ends.
+#include "BenchMemory.h"
 #include "Doubles.h"
 #include "PrivateHome.h"
 #include "TestHttpServer.h"
 
 #include "frmMain.h"
 #include "untGlobal.h"
+#include "untVersionDef.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,23 +22,36 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr qint64 kFileBytes = qint64(256) << 20;
+constexpr double kMiB = 1 << 20;
 
 struct DownloadData {
     DownloadData()
     {
-        QByteArray body(kFileBytes, Qt::Uninitialized);
-        // Not all one byte, so nothing on the way can shrink it.
-        for (qint64 i = 0; i < kFileBytes; ++i)
-            body[i] = char((i * 131) >> 7);
-        server.Serve("/big.bin", body);
+        // One chunk over and over, so the server holds no copy of the file and
+        // the memory figures are the updater's. Not all one byte, so nothing
+        // on the way can shrink it.
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i] = char((i * 131) >> 7);
+        testing_support::TestHttpServer::Answer answer;
+        answer.body = chunk;
+        answer.send = testing_support::TestHttpServer::Send::Stream;
+        answer.i64Length = kFileBytes;
+        answer.i64Sent = kFileBytes;
+        server.Set("/big.bin", answer);
+        // Chunks without a length, far past the limit: to the updater a body without end.
+        answer.fLength = false;
+        answer.i64Sent = qint64(1) << 30;
+        server.Set("/endless.def", answer);
     }
     testing_support::TestHttpServer server;
-    QString Url() const { return server.Url(QStringLiteral("/big.bin")); }
+    QString Url(const QString& strPath) const { return server.Url(strPath); }
 };
 
 DownloadData& Data()
@@ -43,15 +60,32 @@ DownloadData& Data()
     return data;
 }
 
+// The main window with the program's own services, its event pump included;
+// no modal box and a connection test that needs no network service.
+template <typename Fn> void WithWindow(Fn fn)
+{
+    TServices services = vu::TGlobal::RealServices();
+    services.presenter = std::make_unique<testing_support::RecordingPresenter>();
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+    vu::objGlobal = new vu::TGlobal(std::move(services));
+    {
+        vu::TFormMain frmMain(QStringList{QStringLiteral("VantaUpdater_ENG")});
+        frmMain.strDownloadFolder = QDir::homePath() + QStringLiteral("/.config/VantaUpdater");
+        fn(frmMain);
+    }
+    delete vu::objGlobal;
+    vu::objGlobal = nullptr;
+}
+
 void BM_CurlDownload(benchmark::State& state)
 {
-    DownloadData& data = Data();
+    const QString strUrl = Data().Url(QStringLiteral("/big.bin"));
     const QString strFile = QDir::homePath() + QStringLiteral("/curl/big.bin");
     QDir().mkpath(QFileInfo(strFile).path());
     for (auto _ : state) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--noproxy"),
-                                            QStringLiteral("*"), QStringLiteral("-o"), strFile, data.Url()});
+                                            QStringLiteral("*"), QStringLiteral("-o"), strFile, strUrl});
         if (!curl.waitForFinished(-1) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0 ||
             QFileInfo(strFile).size() != kFileBytes) {
             state.SkipWithError("curl did not download the file");
@@ -61,36 +95,59 @@ void BM_CurlDownload(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
+// peak_MiB: the most the process held above its start during one download.
 void BM_UpdaterDownload(benchmark::State& state)
 {
-    DownloadData& data = Data();
-    // The program's own services, its event pump included; no modal box and a
-    // connection test that needs no network service.
-    TServices services = vu::TGlobal::RealServices();
-    services.presenter = std::make_unique<testing_support::RecordingPresenter>();
-    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
-    vu::objGlobal = new vu::TGlobal(std::move(services));
-    {
-        vu::TFormMain frmMain(QStringList{QStringLiteral("VantaUpdater_ENG")});
-        frmMain.strDownloadFolder = QDir::homePath() + QStringLiteral("/.config/VantaUpdater");
+    const QString strUrl = Data().Url(QStringLiteral("/big.bin"));
+    qint64 i64Peak = 0;
+    WithWindow([&](vu::TFormMain& frmMain) {
         const QString strFile = frmMain.strDownloadFolder + QStringLiteral("/big.bin");
         for (auto _ : state) {
-            if (!frmMain.DownloadWithStatus(data.Url()) || QFileInfo(strFile).size() != kFileBytes ||
-                frmMain.labPerc->text() != QStringLiteral("100%")) {
+            bool fOk = false;
+            i64Peak = std::max(i64Peak, benchsupport::PeakOfTimedRun(
+                                            state, [&] { fOk = frmMain.DownloadWithStatus(strUrl); }));
+            if (!fOk || QFileInfo(strFile).size() != kFileBytes || frmMain.labPerc->text() != QStringLiteral("100%")) {
                 state.SkipWithError("the updater did not download the file");
                 break;
             }
         }
-    }
-    delete vu::objGlobal;
-    vu::objGlobal = nullptr;
+    });
     state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["file_MiB"] = double(kFileBytes) / kMiB;
+    state.counters["peak_MiB"] = double(i64Peak) / kMiB;
+}
+
+// The download of the definition file as the check runs it, against a body
+// that never ends; received_MiB: the progress shown when it was refused.
+void BM_RefuseEndlessDefinitionFile(benchmark::State& state)
+{
+    const QString strUrl = Data().Url(QStringLiteral("/endless.def"));
+    qint64 i64Received = 0;
+    qint64 i64Peak = 0;
+    WithWindow([&](vu::TFormMain& frmMain) {
+        const QString strFile = frmMain.strDownloadFolder + QStringLiteral("/endless.def");
+        for (auto _ : state) {
+            bool fOk = true;
+            i64Peak = std::max(i64Peak, benchsupport::PeakOfTimedRun(state, [&] {
+                                   fOk = frmMain.DownloadWithStatus(strUrl, vu::kMaxVersionDefBytes);
+                               }));
+            i64Received = std::max(i64Received, frmMain.i64LastProgress);
+            if (fOk || QFileInfo::exists(strFile) || QFileInfo::exists(strFile + QStringLiteral(".part"))) {
+                state.SkipWithError("the updater took a definition file that never ends");
+                break;
+            }
+        }
+    });
+    state.counters["limit_MiB"] = double(vu::kMaxVersionDefBytes) / kMiB;
+    state.counters["received_MiB"] = double(i64Received) / kMiB;
+    state.counters["peak_MiB"] = double(i64Peak) / kMiB;
 }
 
 } // namespace
 
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UpdaterDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RefuseEndlessDefinitionFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv)
 {

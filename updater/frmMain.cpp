@@ -341,7 +341,7 @@ TFormMain::TCheckEnd TFormMain::CheckForUpdates()
             objGlobal->EnMsgBox(kNoInternet, strTitle, mb::Warning);
         return TCheckEnd::NoConnection;
     }
-    if (!DownloadWithStatus(strDefFileUrl)) {
+    if (!DownloadWithStatus(strDefFileUrl, kMaxVersionDefBytes)) {
         // The download went with the window: nothing more to say.
         if (m_fCheckAbandoned)
             return TCheckEnd::Abandoned;
@@ -489,7 +489,7 @@ bool TFormMain::IsInternetConnected()
     }
 }
 
-bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder)
+bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes)
 {
     // 1
     if (!IsInternetConnected())
@@ -533,17 +533,17 @@ bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder)
         DownloadProgress(i64Progress, i64Max);
     };
     // 8: the callers report a failure.
-    return pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress).fOk;
+    return pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes).fOk;
 }
 
-bool TFormMain::DownloadWithStatus(const QString& strUrl)
+bool TFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes)
 {
     bool fOk = false;
     try {
         sbStatusPanels[0]->setText(kDownloading);
         pnlProgress->show();
         Timer->start();
-        fOk = DownloadFile(strUrl, strDownloadFolder);
+        fOk = DownloadFile(strUrl, strDownloadFolder, i64MaxBytes);
         sbStatusPanels[0]->setText(fOk ? kDownloadDone : kDownloadFailed);
     } catch (const std::exception& e) {
         fOk = false;

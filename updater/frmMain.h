@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCloseEvent;
 class QFrame;
@@ -90,10 +91,11 @@ public:
     // --- the check and the downloads ---
     virtual bool IsInternetConnected();
     // Downloads one address into the folder, as download folder + the
-    // address's text after its last "/"; false when nothing was downloaded.
-    bool DownloadFile(const QString& strUrl, const QString& strFolder);
+    // address's text after its last "/"; false when nothing was downloaded,
+    // also when the file is larger than i64MaxBytes.
+    bool DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes = {});
     // Downloads a file into the download folder with the progress on screen.
-    virtual bool DownloadWithStatus(const QString& strUrl);
+    virtual bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {});
     // Compares the rows with the downloaded version-definition file; true when something is to be updated.
     virtual bool CompareModuleVersions();
     // The update sequence that the update button starts.

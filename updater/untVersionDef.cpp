@@ -115,10 +115,16 @@ TVersionDefRead ReadVersionDefinitions(const QString& strPath)
             read.strErrDescr = file.errorString();
             return read;
         }
-        const QByteArray bytes = file.readAll();
+        // One byte more than allowed tells a file too large, also one that grows meanwhile.
+        const QByteArray bytes = file.read(kMaxVersionDefBytes + 1);
         if (file.error() != QFileDevice::NoError) {
             read.fError = true;
             read.strErrDescr = file.errorString();
+            return read;
+        }
+        if (bytes.size() > kMaxVersionDefBytes) {
+            read.fError = true;
+            read.strErrDescr = QStringLiteral("Larger than %1 bytes").arg(kMaxVersionDefBytes);
             return read;
         }
         read.defs = TVersionDefinitions(platform::SplitTextLines(DecodeListText(bytes)));

@@ -11,6 +11,11 @@
 
 namespace vu {
 
+// A real definition file is a line per module and six messages, a few KiB:
+// the download and the reading refuse a file past this, so one that never
+// ends costs neither memory nor disk.
+inline constexpr qint64 kMaxVersionDefBytes = qint64(4) << 20;
+
 inline const QString kDefSearchPhrase = QStringLiteral("durante la ricerca nel file di definizioni versioni scaricato");
 // Only these six characters are tested: a longer key that begins with them counts too.
 inline const QString kKeyDefModule = QStringLiteral("MODULE");
@@ -74,7 +79,8 @@ struct TVersionDefRead {
     TVersionDefinitions defs;
 };
 
-// Decodes like a string list (byte-order mark, else UTF-8, else Windows-1252) and splits into lines.
+// Decodes like a string list (byte-order mark, else UTF-8, else Windows-1252) and splits into lines;
+// a file larger than kMaxVersionDefBytes is a read error.
 TVersionDefRead ReadVersionDefinitions(const QString& strPath);
 
 // Where the download of the definition file lands: the download folder and

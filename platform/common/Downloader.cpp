@@ -85,7 +85,8 @@ public:
     explicit NetworkDownloader(std::chrono::milliseconds inactivityTimeout) : m_inactivityTimeout(inactivityTimeout) {}
 
     DownloadResult Download(const QString& strUrl, const QString& strFile,
-                            const std::function<void(qint64, qint64)>& fnProgress) override
+                            const std::function<void(qint64, qint64)>& fnProgress,
+                            std::optional<qint64> i64MaxBytes) override
     {
         const QString strAddress = strUrl.trimmed();
         if (strAddress.isEmpty())
@@ -101,7 +102,7 @@ public:
         if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return Failed(part.errorString() + QStringLiteral(": ") + strPart);
 
-        const QString strError = Fetch(url, part, fnProgress);
+        const QString strError = Fetch(url, part, fnProgress, i64MaxBytes);
         if (strError.isEmpty() && part.flush()) {
             part.close();
             // rename() replaces an older file in one step; QFile::rename would refuse.
@@ -119,10 +120,15 @@ public:
 private:
     // Follows redirects itself: Qt's own following sends some requests twice.
     static constexpr int kMaxRedirects = 20;
+    // What the reply may hold unread: beyond it Qt stops reading the
+    // connection until we catch up, so a window slow to hand back control
+    // never piles the body up in memory.
+    static constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
     // Runs the request and its redirects into part; the error, or "" when the
     // whole body of a 2xx answer arrived.
-    QString Fetch(const QUrl& url, QFile& part, const std::function<void(qint64, qint64)>& fnProgress)
+    QString Fetch(const QUrl& url, QFile& part, const std::function<void(qint64, qint64)>& fnProgress,
+                  std::optional<qint64> i64MaxBytes)
     {
         ProgressRelay progress(fnProgress);
         QNetworkAccessManager manager;
@@ -130,7 +136,7 @@ private:
         QUrl current = url;
         for (int intRedirects = 0;; ++intRedirects) {
             QUrl next;
-            const QString strError = Get(manager, current, part, progress, &next);
+            const QString strError = Get(manager, current, part, progress, i64MaxBytes, &next);
             if (!strError.isEmpty() || next.isEmpty())
                 return strError;
             if (intRedirects == kMaxRedirects)
@@ -144,11 +150,13 @@ private:
     }
 
     // One request: the body of a 2xx answer goes to part, a redirect's target
-    // to *pNext; the error, or "".
-    QString Get(QNetworkAccessManager& manager, const QUrl& url, QFile& part, ProgressRelay& progress, QUrl* pNext)
+    // to *pNext; the error, or "". Any answer larger than i64MaxBytes ends it.
+    QString Get(QNetworkAccessManager& manager, const QUrl& url, QFile& part, ProgressRelay& progress,
+                std::optional<qint64> i64MaxBytes, QUrl* pNext)
     {
         bool fTimedOut = false;
         bool fWriteFailed = false;
+        bool fTooLarge = false;
         qint64 i64Body = 0;
         QEventLoop loop;
         QTimer idle;
@@ -159,6 +167,7 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         // Owned here, so it goes before what its handlers use.
         const std::unique_ptr<QNetworkReply> pReply(manager.get(request));
+        pReply->setReadBufferSize(kReadBufferBytes);
         const auto fnStatus = [&] { return pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
         const auto fnSuccess = [&] { return fnStatus() >= 200 && fnStatus() <= 299; };
 
@@ -167,14 +176,26 @@ private:
             fTimedOut = true;
             pReply->abort();
         });
-        QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged, &idle, active);
+        const auto fnRefuseAbove = [&](qint64 i64Bytes) {
+            if (!i64MaxBytes || i64Bytes <= *i64MaxBytes)
+                return false;
+            fTooLarge = true;
+            pReply->abort();
+            return true;
+        };
+        QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged, &idle, [&] {
+            active();
+            const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                fnRefuseAbove(length.toLongLong());
+        });
         // Only a success's body is kept: an error page or a redirect's is not the file.
         QObject::connect(pReply.get(), &QNetworkReply::readyRead, &idle, [&] {
             active();
             const QByteArray data = pReply->readAll();
-            if (!fnSuccess() || fWriteFailed)
-                return;
             i64Body += data.size();
+            if (fnRefuseAbove(i64Body) || !fnSuccess() || fWriteFailed)
+                return;
             if (part.write(data) != data.size()) {
                 fWriteFailed = true;
                 pReply->abort();
@@ -200,6 +221,8 @@ private:
             return part.errorString() + QStringLiteral(": ") + part.fileName();
         if (fTimedOut)
             return QStringLiteral("No data for %1 ms: ").arg(m_inactivityTimeout.count()) + url.toDisplayString();
+        if (fTooLarge)
+            return QStringLiteral("Larger than %1 bytes: ").arg(*i64MaxBytes) + url.toDisplayString();
         if (pReply->error() != QNetworkReply::NoError)
             return pReply->errorString();
         const int intStatus = fnStatus();

@@ -356,3 +356,62 @@ TEST_F(Downloader, ShortBodyFailsEveryTime)
         EXPECT_TRUE(Listing().isEmpty()) << i;
     }
 }
+
+// With a maximum, an answer that announces more fails before its body, and
+// one that brings more fails as soon as it does: a server that never ends
+// its body neither fills the disk nor holds up the caller.
+TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
+{
+    constexpr qint64 kMax = 1000;
+    const QByteArray exact = RandomBytes(kMax);
+    const QByteArray over = RandomBytes(kMax + 1);
+    m_server.Serve("/exact", exact);
+    m_server.ServeAs("/exact-nolength", exact, TestHttpServer::Send::NoLength);
+    m_server.ServeAs("/over-nolength", over, TestHttpServer::Send::NoLength);
+    TestHttpServer::Answer endless;
+    endless.body = RandomBytes(300);
+    endless.send = TestHttpServer::Send::Stream;
+    endless.fLength = false;
+    // Then silence: without the maximum the download would end by its time-out, not fill the disk.
+    endless.i64Sent = 1 << 20;
+    m_server.Set("/endless", endless);
+    endless.intStatus = 404;
+    m_server.Set("/endless-error-page", endless);
+    // Announced, then nothing: only the announcement can end it at once.
+    TestHttpServer::Answer announced;
+    announced.body = over;
+    announced.send = TestHttpServer::Send::Stall;
+    announced.i64Length = kMax + 1;
+    m_server.Set("/announced", announced);
+
+    struct Case {
+        QByteArray path;
+        QByteArray content; // of the file afterwards; empty: no file, and the error
+    };
+    const Case cases[] = {
+        {"/exact", exact},
+        {"/exact-nolength", exact},
+        {"/over-nolength", {}},
+        {"/endless", {}},
+        {"/endless-error-page", {}},
+        {"/announced", {}},
+    };
+    auto downloader = platform::CreateDownloader(1000ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString strUrl = m_server.Url(QString::fromLatin1(c.path));
+        const qsizetype before = m_server.Requests().size();
+        const auto result = downloader->Download(strUrl, File(Q("versions.def")), {}, kMax);
+        EXPECT_EQ(Paths(m_server.Requests(), before), QList<QByteArray>{c.path});
+        if (c.content.isEmpty()) {
+            EXPECT_FALSE(result.fOk);
+            EXPECT_EQ(result.strError, Q("Larger than 1000 bytes: ") + strUrl);
+            EXPECT_TRUE(Listing().isEmpty());
+        } else {
+            EXPECT_TRUE(result.fOk) << result.strError;
+            EXPECT_EQ(ReadAll(File(Q("versions.def"))), c.content);
+            EXPECT_EQ(Listing(), QStringList{Q("versions.def")});
+            QFile::remove(File(Q("versions.def")));
+        }
+    }
+}

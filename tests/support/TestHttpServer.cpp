@@ -165,6 +165,32 @@ private:
             pTimer->start();
             break;
         }
+        case Send::Stream: {
+            m_fBusy = true;
+            m_i64Dripped = 0;
+            const qint64 i64Announced = answer.i64Length >= 0 ? answer.i64Length : answer.body.size();
+            auto* pStream = new QObject(this);
+            // True once the answer is done.
+            const auto fnMore = [this, pStream, answer, fnWrite, fLength, i64Announced] {
+                while (m_i64Dripped < answer.i64Sent && m_pSocket->bytesToWrite() < 4 * answer.body.size()) {
+                    const QByteArray bytes = answer.body.left(answer.i64Sent - m_i64Dripped);
+                    fnWrite(bytes);
+                    m_i64Dripped += bytes.size();
+                }
+                if (!fLength || m_i64Dripped != i64Announced)
+                    return false;
+                m_pSocket->disconnect(pStream);
+                pStream->deleteLater();
+                m_fBusy = false;
+                return true;
+            };
+            connect(m_pSocket, &QTcpSocket::bytesWritten, pStream, [this, fnMore] {
+                if (fnMore())
+                    OnRead();
+            });
+            fnMore();
+            break;
+        }
         }
     }
 

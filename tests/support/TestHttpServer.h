@@ -21,6 +21,8 @@ public:
         Truncate, // the full length announced, i64Sent bytes sent, the connection closed intDripMs later
         Stall,    // i64Sent bytes sent, then nothing while the client waits
         Drip,     // i64Sent bytes every intDripMs
+        Stream,   // i64Sent bytes, the body over and over, as fast as the client reads them (a few bodies in
+                  // memory, whatever the size); done when they are the length announced, else silent as Stall
     };
 
     struct Answer {

@@ -8,6 +8,7 @@
 
 #include "UpdaterIcons.h"
 #include "untModuleList.h"
+#include "untVersionDef.h"
 
 #include <gtest/gtest.h>
 
@@ -616,6 +617,58 @@ TEST_F(CheckRoad, SilentVerdictIsWrittenReplacedAndRemovedAfterAFailedCheck)
     }
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+}
+
+// The definition file has a limit, so a server whose body never ends cannot
+// fill memory or disk while a silent check shows nothing.
+TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
+{
+    WriteCommandFile(server);
+    const QString strLog = DownloadFolder() + u'/' + kLog;
+    MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"), QStringLiteral("/nochkmods")});
+    const QByteArray defs = Definitions("1.4.0.12", "1.2.4.0");
+    // Blanks after the last line are a line of no kind.
+    const QByteArray atLimit = defs + QByteArray(vu::kMaxVersionDefBytes - defs.size(), ' ');
+    const auto fnChunked = [](const QByteArray& body, TestHttpServer::Send send, qint64 i64Sent) {
+        TestHttpServer::Answer answer;
+        answer.body = body;
+        answer.send = send;
+        answer.fLength = false;
+        answer.i64Sent = i64Sent;
+        return answer;
+    };
+    struct Case {
+        const char* szName;
+        TestHttpServer::Answer answer;
+        QByteArray log;
+    };
+    const Case cases[] = {
+        {"at the limit", fnChunked(atLimit, TestHttpServer::Send::NoLength, 0), "True\r\n"},
+        {"a byte more", fnChunked(atLimit + ' ', TestHttpServer::Send::NoLength, 0), "<missing>"},
+        {"at the limit again", fnChunked(atLimit, TestHttpServer::Send::NoLength, 0), "True\r\n"},
+        // Silent after twice the limit, so that a check without the limit ends too.
+        {"without end", fnChunked(defs.repeated(1000), TestHttpServer::Send::Stream, 2 * vu::kMaxVersionDefBytes),
+         "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        g.presenter.boxes.clear();
+        server.Set("/hv/versions.def", c.answer);
+        ASSERT_TRUE(frm->LoadCommandFile());
+        EXPECT_EQ(ReadAll(strLog), c.log);
+        if (c.log != "<missing>") {
+            EXPECT_TRUE(g.presenter.boxes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(g.presenter.boxes.size(), 1);
+        EXPECT_EQ(g.presenter.boxes[0].strText,
+                  QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
+                      server.Url(QStringLiteral("/hv/versions.def")) +
+                      QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, "
+                                     "oppure il server non è disponibile."));
+        EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+        EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
+    }
 }
 
 TEST_F(CheckRoad, SilenceCoversOnlyItsOwnEvaluation)

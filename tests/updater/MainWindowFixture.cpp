@@ -72,9 +72,10 @@ bool TScriptedFormMain::IsInternetConnected()
     return fnConnected();
 }
 
-bool TScriptedFormMain::DownloadWithStatus(const QString& strUrl)
+bool TScriptedFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes)
 {
     slCalls << QStringLiteral("download ") + strUrl;
+    i64DownloadMaxBytes = i64MaxBytes;
     return fnDownload(strUrl);
 }
 
@@ -99,7 +100,9 @@ bool TScriptedFormMain::RunSilentCheck()
 void TScriptedFormMain::UseOwnRoad()
 {
     fnConnected = [this] { return vu::TFormMain::IsInternetConnected(); };
-    fnDownload = [this](const QString& strUrl) { return vu::TFormMain::DownloadWithStatus(strUrl); };
+    fnDownload = [this](const QString& strUrl) {
+        return vu::TFormMain::DownloadWithStatus(strUrl, i64DownloadMaxBytes);
+    };
     fnCompare = [this] { return vu::TFormMain::CompareModuleVersions(); };
     fnSilentCheck = [this] { return vu::TFormMain::RunSilentCheck(); };
     fnDownloadAndInstall = [this] { vu::TFormMain::DownloadAndInstall(); };

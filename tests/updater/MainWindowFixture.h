@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vu_testing {
 
@@ -35,7 +36,7 @@ public:
     explicit TScriptedFormMain(QStringList slArguments = {QStringLiteral("VantaUpdater_ENG")});
 
     bool IsInternetConnected() override;
-    bool DownloadWithStatus(const QString& strUrl) override;
+    bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {}) override;
     bool CompareModuleVersions() override;
     void DownloadAndInstall() override;
 
@@ -47,6 +48,7 @@ public:
     std::function<void()> fnOnShow = [] {};
 
     QStringList slCalls; // "connected", "download <url>", "compare", "silent", "install"
+    std::optional<qint64> i64DownloadMaxBytes; // of the last download
 
     // The window's own connection test, download, comparison, silent check
     // and update sequence behind the recorded calls.

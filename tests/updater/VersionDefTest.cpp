@@ -229,6 +229,26 @@ TEST_F(VersionDefFile, AReadErrorIsReturnedWithNothingRead)
               QStringLiteral("durante la ricerca nel file di definizioni versioni scaricato"));
 }
 
+// A file past the limit is never read whole, whatever lies in the folder.
+TEST_F(VersionDefFile, AFileLargerThanTheLimitIsAReadError)
+{
+    const QByteArray line = "MODULE=Hourvane|1.2.0.7|d\r\n";
+    const QByteArray atLimit = line + QByteArray(kMaxVersionDefBytes - line.size(), '\n');
+
+    vu_test::WriteBytes(Path(QStringLiteral("at.def")), atLimit);
+    const TVersionDefRead at = ReadVersionDefinitions(Path(QStringLiteral("at.def")));
+    EXPECT_FALSE(at.fError) << at.strErrDescr;
+    EXPECT_EQ(at.defs.GetDefModuleField(QStringLiteral("Hourvane"), 2), QStringLiteral("1.2.0.7"));
+
+    vu_test::WriteBytes(Path(QStringLiteral("over.def")), atLimit + '\n');
+    const TVersionDefRead over = ReadVersionDefinitions(Path(QStringLiteral("over.def")));
+    EXPECT_TRUE(over.fFound);
+    EXPECT_TRUE(over.fError);
+    EXPECT_EQ(over.strErrDescr, QStringLiteral("Larger than 4194304 bytes"));
+    EXPECT_EQ(over.i64Size, kMaxVersionDefBytes + 1);
+    EXPECT_EQ(over.defs.GetDefModuleField(QStringLiteral("Hourvane"), 2), kUnknown);
+}
+
 TEST(VersionDef, TheDownloadLandsUnderTheAddressFileName)
 {
     EXPECT_EQ(DefinitionFilePath(QStringLiteral("/home/u/.config/VantaUpdater"),

@@ -143,8 +143,11 @@ public:
     // is empty, ".", ".." or holds a control character. fnProgress receives the
     // bytes so far and in total (0 while the total is unknown, the bytes
     // received once it ends); it may process events and is never re-entered.
+    // Memory stays the same whatever the size. With i64MaxBytes, an answer
+    // that announces or brings more bytes fails as soon as it does.
     virtual DownloadResult Download(const QString& strUrl, const QString& strFile,
-                                    const std::function<void(qint64 i64Done, qint64 i64Total)>& fnProgress) = 0;
+                                    const std::function<void(qint64 i64Done, qint64 i64Total)>& fnProgress,
+                                    std::optional<qint64> i64MaxBytes = std::nullopt) = 0;
 };
 
 // Through the system's proxy settings; a download that receives nothing for
