@@ -70,6 +70,7 @@ public:
     std::optional<QString> ChooseFile(const FileRequest& request) override
     {
         QFileDialog dlg(request.pParent, request.strTitle);
+        TGlobalBase::KeepOnTopIfAsked(&dlg);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setAcceptMode(request.fOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -102,6 +103,7 @@ public:
     {
         CentreOnShow centre;
         QFileDialog dlg(pParent, strTitle);
+        TGlobalBase::KeepOnTopIfAsked(&dlg);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly);

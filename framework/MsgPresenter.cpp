@@ -60,6 +60,7 @@ public:
         QPointer<QMessageBox> box = new QMessageBox(IconOf(crdStyle), strTitle, ForDisplay(strText),
                                                     QMessageBox::NoButton, TGlobalBase::DialogOwner());
         box->setObjectName(QStringLiteral("MessageBox"));
+        TGlobalBase::KeepOnTopIfAsked(box);
         box->setTextFormat(Qt::PlainText);
         const QList<BoxButton> buttons = ButtonsOf(crdStyle);
         const int intDefault = int((crdStyle >> 8) & 0xF);
@@ -95,6 +96,7 @@ public:
         RequireWidgets();
         QPointer<TTaskDialog> dlg = new TTaskDialog(hndOwner ? hndOwner : TGlobalBase::DialogOwner(), strTitle,
                                                     strInstruction, strContent, intIcon, intButtons);
+        TGlobalBase::KeepOnTopIfAsked(dlg);
         dlg->exec();
         int intResult = TTaskDialog::IdCancel;
         if (dlg) {

@@ -71,6 +71,10 @@ inline constexpr quint32 IdYes = 6;
 inline constexpr quint32 IdNo = 7;
 } // namespace mb
 
+// Hourvane sets it to "1" in the environment of the updater it starts while
+// its main window is kept on top.
+inline constexpr char kStarterOnTopVariable[] = "HOURVANE_ON_TOP";
+
 // The services the global object owns; tests replace them with doubles.
 struct TServices {
     std::unique_ptr<IMsgPresenter> presenter;
@@ -278,12 +282,21 @@ public:
     // active window, else the program's main window while it is on screen;
     // none when there is no such window.
     static QWidget* DialogOwner();
+    // Every window and box of the program is kept on top, so that it is seen
+    // above another program's window kept on top.
+    bool fWindowsOnTop = false;
+    // Gives a window that is not shown yet the stay-on-top hint when the
+    // global object asks for it.
+    static void KeepOnTopIfAsked(QWidget* pWindow);
 
     // Runs fnBody; an exception is reported with the phrase and gives fnFallback().
     template <typename Body, typename Fallback>
     auto Guarded(const std::function<QString()>& fnPhrase, Fallback fnFallback, Body fnBody) -> decltype(fnBody());
 
 protected:
+    // ExecuteProcess with variables for the started program's environment.
+    void ExecuteProcessWith(const QString& FileName, const QString& Params, qint32 Show,
+                            const platform::EnvironmentAdditions& env);
     // The box of a question or warning of a shared operation, given as a
     // Windows style; each program shows it in its own form, with strHeading
     // where that form has a heading. Returns the Windows code of the answer.

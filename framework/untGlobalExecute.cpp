@@ -17,6 +17,12 @@ namespace {
 
 void TGlobalBase::ExecuteProcess(QString FileName, QString Params, qint32 Show)
 {
+    ExecuteProcessWith(FileName, Params, Show, {});
+}
+
+void TGlobalBase::ExecuteProcessWith(const QString& FileName, const QString& Params, qint32 Show,
+                                     const platform::EnvironmentAdditions& env)
+{
     Guarded([&] { return m_texts.strExecuting + FileName; }, [] {},
             [&] {
                 QString strArgs = txt::Trim(Params);
@@ -25,7 +31,7 @@ void TGlobalBase::ExecuteProcess(QString FileName, QString Params, qint32 Show)
                     strArgs = platform::QuoteWindowsArgument(strArgs);
                 const QString strCommandLine =
                     strArgs.isEmpty() ? FileName : txt::Trim(txt::Quoted(FileName) + u' ' + strArgs);
-                const platform::LaunchResult result = Launcher().Start(strCommandLine, Show);
+                const platform::LaunchResult result = Launcher().Start(strCommandLine, Show, env);
                 if (!result.fStarted)
                     RaiseStartError(result.intErrorCode);
             });

@@ -1,6 +1,7 @@
 // Starting other programs: the updater and the text editor.
 #include "untGlobal.h"
 
+#include "untConfig.h"
 #include "untSpecialPaths.h"
 
 #include "platform/Paths.h"
@@ -17,7 +18,12 @@ void TGlobal::RunUpdater(bool fSilent)
                 const QString strArgs = fSilent ? QStringLiteral("/silentchk /nochkmods") : QStringLiteral("/nochkmods");
                 if (FileExists(strPath, true)) {
                     LogToFile(QStringLiteral("On-line updates check executed"));
-                    ExecuteProcess(strPath, strArgs, 1);
+                    // The updater's windows must be seen above our main window
+                    // kept on top; its command line stays as it is.
+                    platform::EnvironmentAdditions env;
+                    if (objAppConfig && objAppConfig->fAlwaysOnTop)
+                        env.append({QString::fromLatin1(kStarterOnTopVariable), QStringLiteral("1")});
+                    ExecuteProcessWith(strPath, strArgs, 1, env);
                 } else {
                     EnMsgBox(QStringLiteral("On-line update module ") + strPath + QStringLiteral(" not found."),
                              AppTitle(), mb::Error);

@@ -71,6 +71,12 @@ QWidget* TGlobalBase::DialogOwner()
     return nullptr;
 }
 
+void TGlobalBase::KeepOnTopIfAsked(QWidget* pWindow)
+{
+    if (pWindow && HasGlobalBase() && GlobalBase().fWindowsOnTop)
+        pWindow->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 bool TGlobalBase::IsFormLoaded(QWidget* frmForm)
 {
     return Guarded([&] { return m_texts.strSearchingForms; }, [] { return false; },

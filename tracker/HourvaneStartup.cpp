@@ -1,5 +1,6 @@
 #include "HourvaneStartup.h"
 
+#include "MainIcons.h"
 #include "StyleManager.h"
 #include "frmAuthor.h"
 #include "frmBug.h"
@@ -30,6 +31,8 @@ int RunHourvane(QApplication& app, TServices services)
     std::unique_ptr<TFormOptions> frmOptions;
     std::unique_ptr<TFormBug> frmBug;
 
+    // Every window and box, with or without a parent, shows the program's icon.
+    QApplication::setWindowIcon(mainicons::AppIcon());
     objGlobal = nullptr;
     objGlobal = new TGlobal(std::move(services));
     try {
@@ -37,6 +40,8 @@ int RunHourvane(QApplication& app, TServices services)
         platform::InstanceLock lock;
         const auto outcome = lock.Acquire(objGlobal->ReplaceBackSlashes(strProgram, QStringLiteral("/")));
         if (outcome == platform::InstanceLock::Outcome::AlreadyRunning) {
+            // The running copy's main window may be kept on top: the box must be seen above it.
+            objGlobal->fWindowsOnTop = true;
             const AlreadyRunningBox box = AlreadyRunningMessage(strProgram);
             objGlobal->EnMsgBox(box.strText, box.strTitle, mb::Information);
         } else {

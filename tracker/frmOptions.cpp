@@ -2,6 +2,7 @@
 #include "WindowParts.h"
 
 #include "MainIcons.h"
+#include "StyleManager.h"
 #include "frmMain.h"
 #include "untConfig.h"
 
@@ -10,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/Paths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -65,6 +67,19 @@ QWidget* AddPanel(QStackedWidget* pStack, const char* szName, QVBoxLayout*& pLay
     return pPanel;
 }
 
+// The same pictures for a selected row: the style would otherwise tint them
+// with the selection colour, and a picture on the selection would fade into it.
+QIcon Unfaded(const QIcon& icon)
+{
+    QIcon result;
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap picture = icon.pixmap(size, 1.0);
+        result.addPixmap(picture, QIcon::Normal);
+        result.addPixmap(picture, QIcon::Selected);
+    }
+    return result;
+}
+
 // Everything up to and including the last folder separator; empty without one.
 QString FolderPart(const QString& strPath)
 {
@@ -89,7 +104,8 @@ void TFormOptions::CreateControls()
     const QList<QIcon> ilMain = mainicons::ImageList();
     // By node image: Main a gear, Exclusions a stop sign, Confirmations an
     // information mark, Paths a text page; index 3 belongs to no node.
-    ilOptions = {ilMain.value(16), ilMain.value(9), ilMain.value(7), ilMain.value(13), ilMain.value(6)};
+    ilOptions = {Unfaded(ilMain.value(16)), Unfaded(ilMain.value(9)), Unfaded(ilMain.value(7)),
+                 Unfaded(ilMain.value(13)), Unfaded(ilMain.value(6))};
     setWindowIcon(mainicons::AppIcon());
     setSizeGripEnabled(false);
 
@@ -135,13 +151,10 @@ void TFormOptions::CreateControls()
     pBody->setSpacing(0);
     pRoot->addLayout(pBody, 1);
 
-    // The tree in its white panel; white whatever the visual style.
+    // The tree in its own panel, coloured for the visual style.
     pnlTree = Named(new QWidget(this), "pnlTree");
     pnlTree->setFixedWidth(kTreeWidth);
     pnlTree->setAutoFillBackground(true);
-    QPalette palWhite = pnlTree->palette();
-    palWhite.setColor(QPalette::Window, Qt::white);
-    pnlTree->setPalette(palWhite);
     auto* pTreeLayout = new QVBoxLayout(pnlTree);
     pTreeLayout->setContentsMargins(4, 6, 2, 4);
     tvOptions = Named(new QTreeWidget(pnlTree), "tvOptions");
@@ -156,11 +169,7 @@ void TFormOptions::CreateControls()
     tvOptions->setIconSize(QSize(16, 16));
     tvOptions->setMouseTracking(true); // hot tracking
     tvOptions->setAttribute(Qt::WA_Hover);
-    tvOptions->setStyleSheet(QStringLiteral(
-        "QTreeWidget { background: white; color: black; border: none; }"
-        "QTreeWidget::item { padding: 2px 1px; }"
-        "QTreeWidget::item:hover { color: #0645ad; }"
-        "QTreeWidget::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    ApplyTreeColours();
     pTreeLayout->addWidget(tvOptions);
     pBody->addWidget(pnlTree);
 
@@ -276,6 +285,27 @@ void TFormOptions::CreateControls()
     connect(btnCancel, &QPushButton::clicked, this, &TFormOptions::btnCancelClick);
 }
 
+void TFormOptions::ApplyTreeColours()
+{
+    // White as the plain look has it; under the dark skin its own ground and
+    // text, as every other list has them.
+    const bool fDark = TStyleManager::ActiveStyleName() == TStyleManager::kDarkStyle;
+    const QPalette palApp = QApplication::palette();
+    const QColor clrGround = fDark ? palApp.color(QPalette::Base) : QColor(Qt::white);
+    const QColor clrText = fDark ? palApp.color(QPalette::Text) : QColor(Qt::black);
+    const QColor clrHot = fDark ? palApp.color(QPalette::Link) : QColor(0x06, 0x45, 0xad);
+    QPalette palPanel = pnlTree->palette();
+    palPanel.setColor(QPalette::Window, clrGround);
+    pnlTree->setPalette(palPanel);
+    tvOptions->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: %1; color: %2; border: none; }"
+                       "QTreeWidget::item { padding: 2px 1px; }"
+                       "QTreeWidget::item:hover { color: %3; }"
+                       "QTreeWidget::item:selected { background: %4; color: %5; }")
+            .arg(clrGround.name(), clrText.name(), clrHot.name(), palApp.color(QPalette::Highlight).name(),
+                 palApp.color(QPalette::HighlightedText).name()));
+}
+
 void TFormOptions::SetCaptions()
 {
     setWindowTitle(QStringLiteral("Options"));
@@ -341,6 +371,8 @@ quint32 TFormOptions::ShowWin(TFormMain* frmCaller, qint32 intNodeId)
     quint32 crdResult = 2;
     try {
         TConfig& cfg = *objGlobal->objAppConfig;
+        // The style may have changed since the last showing.
+        ApplyTreeColours();
         chkUseThemes->setText(QStringLiteral("Skin user interface (") + cfg.DefThemeName() + u')');
         const auto selectNode = [this](qint32 intIndex) {
             QTreeWidgetItem* pNode = tvOptions->topLevelItem(intIndex);

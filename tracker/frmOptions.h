@@ -86,6 +86,8 @@ private:
     void CreateControls();
     // Every text of the window.
     void SetCaptions();
+    // The page list's colours for the visual style in use.
+    void ApplyTreeColours();
     // The open-file dialog that fills a labelled edit.
     void BrowseForFile(QLineEdit* edtEdit, QLabel* labLabel, const QString& strFilter, const QString& strDefExt);
     // The page panel of a node's index; none for any other index.

@@ -1,10 +1,12 @@
 #include "UpdaterStartup.h"
 
+#include "UpdaterIcons.h"
 #include "frmMain.h"
 #include "frmPreview.h"
 #include "untGlobal.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 
 namespace vu {
@@ -35,9 +37,11 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
     // A box closed before the loop runs, or the main window hidden, must not
     // end a loop that has not started yet: the program ends itself.
     app.setQuitOnLastWindowClosed(false);
+    // Every window and box, with or without a parent, shows the product's picture.
+    QApplication::setWindowIcon(QIcon(icons::ProductPicture()));
 
     // Set when the window closes during an update sequence; it outlives the window.
-    bool fExitAfterUpdate = false;
+    bool fExitAfterUpdate = qEnvironmentVariable(kStarterOnTopVariable) == QLatin1String("1");
     // The windows outlive the global object: they are destroyed when this
     // function returns, after the global object has been freed.
     std::unique_ptr<TFormMain> frmMain;
@@ -45,6 +49,9 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
 
     objGlobal = nullptr;
     objGlobal = new TGlobal(std::move(services));
+    // Started by Hourvane while its main window is kept on top: our window and
+    // boxes, those of a silent check too, stay on top so that they are seen.
+    objGlobal->fWindowsOnTop = qEnvironmentVariable(kStarterOnTopVariable) == QLatin1String("1");
     try {
         objGlobal->objPLX->InitVarsAfterConstruction();
         objGlobal->objAppConfig->InitVarsAfterConstruction();
@@ -70,6 +77,8 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
                 QCoreApplication::exit(0);
         });
         frmPreview = CreatePreviewWindow(*frmMain);
+        TGlobalBase::KeepOnTopIfAsked(frmMain.get());
+        TGlobalBase::KeepOnTopIfAsked(frmPreview.get());
 
         const bool fLoaded = frmMain->LoadCommandFile();
         if (fLoaded && !frmMain->fSilentChk) {

@@ -4,9 +4,11 @@
 #include "Spawn.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <optional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,15 +40,28 @@ Argv ArgvOf(const QString& strCommandLine)
     return Argv(QStringList{cmd.strProgram} + cmd.slArgs);
 }
 
+// This program's environment with the additions, made before fork; nothing
+// when there are none, so the program simply inherits ours.
+std::optional<Argv> EnvironmentWith(const EnvironmentAdditions& additions)
+{
+    if (additions.isEmpty())
+        return std::nullopt;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [strName, strValue] : additions)
+        env.insert(strName, strValue);
+    return Argv(env.toStringList());
+}
+
 class LinuxProcessLauncher final : public IProcessLauncher {
 public:
-    LaunchResult Start(const QString& strCommandLine, int intShow) override
+    LaunchResult Start(const QString& strCommandLine, int intShow, const EnvironmentAdditions& env) override
     {
         // Windows' show hint has no meaning for a Linux program.
         Q_UNUSED(intShow);
         const Argv argv = ArgvOf(strCommandLine);
         if (argv.IsEmpty())
             return {false, ENOENT, 0};
+        const std::optional<Argv> environment = EnvironmentWith(env);
         // Two forks: the program is adopted by init and never stays a zombie of ours.
         pid_t child = -1;
         const int err = ForkWithErrorPipe(
@@ -54,7 +69,7 @@ public:
                 setsid();
                 const pid_t grandChild = fork();
                 if (grandChild == 0)
-                    ExecOrReport(argv, errFd);
+                    ExecOrReport(argv, errFd, -1, environment ? &*environment : nullptr);
                 if (grandChild < 0) {
                     const int forkErr = errno;
                     [[maybe_unused]] ssize_t n = write(errFd, &forkErr, sizeof forkErr);

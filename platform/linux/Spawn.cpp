@@ -50,14 +50,17 @@ Argv::Argv(const QStringList& args)
     pointers.push_back(nullptr);
 }
 
-void ExecOrReport(const Argv& argv, int errFd, int keepFd)
+void ExecOrReport(const Argv& argv, int errFd, int keepFd, const Argv* pEnv)
 {
     sigset_t all;
     sigemptyset(&all);
     sigprocmask(SIG_SETMASK, &all, nullptr);
     signal(SIGPIPE, SIG_DFL);
     CloseInherited(errFd, keepFd);
-    execvp(argv.Program(), argv.pointers.data());
+    if (pEnv)
+        execvpe(argv.Program(), argv.pointers.data(), pEnv->pointers.data());
+    else
+        execvp(argv.Program(), argv.pointers.data());
     const int err = errno;
     [[maybe_unused]] ssize_t n = write(errFd, &err, sizeof err);
     _exit(127);

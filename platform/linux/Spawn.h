@@ -25,9 +25,10 @@ struct Argv {
 };
 
 // In the child: signals as a fresh program expects them, every descriptor but
-// the standard ones, errFd and keepFd closed, then exec; on failure the error
-// number goes through errFd.
-[[noreturn]] void ExecOrReport(const Argv& argv, int errFd, int keepFd = -1);
+// the standard ones, errFd and keepFd closed, then exec, with the environment
+// pEnv ("NAME=value" entries) where one is given; on failure the error number
+// goes through errFd.
+[[noreturn]] void ExecOrReport(const Argv& argv, int errFd, int keepFd = -1, const Argv* pEnv = nullptr);
 
 // Reads the error number a child sent; 0 when exec succeeded (the pipe closed on exec).
 int ReadChildError(int readFd);

@@ -7,6 +7,8 @@
 #include "QtPrinters.h"
 #include "XSession.h"
 
+#include "MainIcons.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -462,6 +464,7 @@ TEST(DialogsE2e, EachDialogIsTheTopActiveWindowAboveTheMainWindowKeptOnTop)
         // Nothing covers it: at its centre the pointer is over the dialog itself.
         EXPECT_TRUE(main->geometry.contains(dialog->geometry.center()));
         EXPECT_EQ(hv.UnderPointerAt(dialog->geometry.center()), dialog->id);
+        EXPECT_EQ(session.IconSizes(dialog->id), mainicons::AppIcon().availableSizes());
 
         hv.Keys(c.slCloseKeys);
         ASSERT_TRUE(WaitUntil([&] { return !hv.Shown(c.strTitle); }));
@@ -544,4 +547,24 @@ TEST(DialogsE2e, AboutFromTheTrayWhileTheWindowIsHiddenOrMinimised)
         hv.Keys({QStringLiteral("Escape")});
         ASSERT_TRUE(WaitUntil([&] { return !hv.Shown(QStringLiteral("About...")); }));
     }
+}
+
+TEST(DialogsE2e, BoxWithoutParentCarriesTheProgramsIcon)
+{
+    XSession session(XSession::Tray::With);
+    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+    HourvaneWindows hv(session);
+    ASSERT_TRUE(hv.Started());
+    ASSERT_TRUE(WaitUntil([&] { return hv.TrayIcon().has_value(); })) << "no tray icon";
+    // The window is hidden: the tray's exit question belongs to no window.
+    ASSERT_EQ(hv.MainWindowState(), MainState::Hidden);
+    ASSERT_TRUE(hv.OpenTrayMenu());
+    hv.Keys({QStringLiteral("Up"), QStringLiteral("Return")});
+    std::optional<HourvaneWindows::Window> box;
+    ASSERT_TRUE(WaitUntil([&] { return (box = hv.Shown(QStringLiteral("Exit from Hourvane"))).has_value(); }))
+        << hv.Describe();
+    EXPECT_EQ(session.IconSizes(box->id), mainicons::AppIcon().availableSizes());
+    hv.Keys({QStringLiteral("alt+n")});
+    ASSERT_TRUE(WaitUntil([&] { return !hv.Shown(QStringLiteral("Exit from Hourvane")); }));
+    EXPECT_EQ(hv.Process().state(), QProcess::Running);
 }

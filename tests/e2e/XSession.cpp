@@ -5,7 +5,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -257,6 +261,92 @@ void XSession::PressKeys(const QString& strWindow, const QStringList& slKeys) co
 {
     Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), strWindow});
     Run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + slKeys);
+}
+
+namespace {
+
+// The windows an xprop line of a WINDOW property names, in its order.
+QList<quint32> WindowsIn(const QString& strXprop)
+{
+    static const QRegularExpression reId(QStringLiteral("0x[0-9a-fA-F]+"));
+    QList<quint32> ids;
+    for (auto it = reId.globalMatch(strXprop.section(u'#', 1)); it.hasNext();)
+        ids << it.next().captured().mid(2).toUInt(nullptr, 16);
+    return ids;
+}
+
+} // namespace
+
+int XSession::StackingIndex(quint32 window) const
+{
+    xcb_connection_t* pConnection = xcb_connect(m_strDisplay.toLocal8Bit().constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(pConnection, &xcb_disconnect);
+    if (xcb_connection_has_error(pConnection))
+        return -1;
+    const auto tree = [&](xcb_window_t w) {
+        return std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)>(
+            xcb_query_tree_reply(pConnection, xcb_query_tree(pConnection, w), nullptr), &free);
+    };
+    // The window manager's frame: the ancestor whose parent is the root.
+    xcb_window_t topLevel = window;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    for (;;) {
+        const auto reply = tree(topLevel);
+        if (!reply)
+            return -1;
+        root = reply->root;
+        if (reply->parent == root || reply->parent == XCB_WINDOW_NONE)
+            break;
+        topLevel = reply->parent;
+    }
+    // The root's children come bottom first.
+    const auto rootTree = tree(root);
+    if (!rootTree)
+        return -1;
+    const xcb_window_t* pChildren = xcb_query_tree_children(rootTree.get());
+    const int count = xcb_query_tree_children_length(rootTree.get());
+    for (int i = 0; i < count; ++i) {
+        if (pChildren[i] == topLevel)
+            return i;
+    }
+    return -1;
+}
+
+quint32 XSession::ActiveWindow() const
+{
+    return WindowsIn(Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}))
+        .value(0);
+}
+
+QList<QSize> XSession::IconSizes(quint32 window) const
+{
+    QList<QSize> sizes;
+    xcb_connection_t* pConnection = xcb_connect(m_strDisplay.toLocal8Bit().constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(pConnection, &xcb_disconnect);
+    if (xcb_connection_has_error(pConnection))
+        return sizes;
+    static const char szName[] = "_NET_WM_ICON";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(pConnection, xcb_intern_atom(pConnection, 1, sizeof szName - 1, szName), nullptr),
+        &free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return sizes;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> property(
+        xcb_get_property_reply(pConnection,
+                               xcb_get_property(pConnection, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1u << 24),
+                               nullptr),
+        &free);
+    if (!property || property->format != 32)
+        return sizes;
+    // Width, height, then width x height pixels, for each icon.
+    const auto* pData = static_cast<const quint32*>(xcb_get_property_value(property.get()));
+    const qsizetype count = xcb_get_property_value_length(property.get()) / 4;
+    for (qsizetype i = 0; i + 2 <= count;) {
+        const QSize size(int(pData[i]), int(pData[i + 1]));
+        sizes << size;
+        i += 2 + qsizetype(size.width()) * size.height();
+    }
+    return sizes;
 }
 
 PrivateSessionBus::PrivateSessionBus()

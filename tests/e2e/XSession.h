@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,6 +51,13 @@ public:
     QString WindowName(const QString& strWindow) const;
     // Brings the window in front and types the keys into it.
     void PressKeys(const QString& strWindow, const QStringList& slKeys) const;
+    // Where the window's frame stands among the top-level windows, counted
+    // from the bottom as the X server stacks them; -1 when it is not there.
+    int StackingIndex(quint32 window) const;
+    // The window the window manager made active (_NET_ACTIVE_WINDOW); 0 when none.
+    quint32 ActiveWindow() const;
+    // The sizes of the icons in the window's _NET_WM_ICON, in their order; empty without one.
+    QList<QSize> IconSizes(quint32 window) const;
 
     // Ends the window manager and starts a new one, with or without a tray; false
     // (and Error() says why) when the new one did not take the screen.

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 using testing_support::ScopedGlobal;
 
 TEST(Boxes, StyleBoxTitle)
@@ -292,4 +294,37 @@ TEST(Boxes, RealBoxesStandAboveTheMainWindowWhenNoWindowIsActive)
     });
     EXPECT_EQ(presenter->TaskDialog(nullptr, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"), 81, 1), 1);
     EXPECT_EQ(pTaskParent, &main);
+}
+
+TEST(Boxes, RealBoxesAndFileDialogsStayOnTopWhenTheProgramAsks)
+{
+    ScopedGlobal g;
+    auto presenter = CreateWidgetPresenter();
+    auto fileDialogs = CreateWidgetFileDialogs();
+    // Closes the modal window in front and tells whether it had the stay-on-top hint.
+    const auto closeWhenShown = [](std::optional<bool>& fOnTop) {
+        QTimer::singleShot(0, [&fOnTop] {
+            if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                fOnTop = pDialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                pDialog->reject();
+            }
+        });
+    };
+    for (const bool fAsked : {true, false}) {
+        SCOPED_TRACE(fAsked);
+        g->fWindowsOnTop = fAsked;
+        std::optional<bool> fBox, fTask, fFile, fFolder;
+        closeWhenShown(fBox);
+        presenter->MessageBox(QStringLiteral("Note"), QStringLiteral("T"), 64);
+        closeWhenShown(fTask);
+        presenter->TaskDialog(nullptr, QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"), 81, 1);
+        closeWhenShown(fFile);
+        fileDialogs->ChooseFile({});
+        closeWhenShown(fFolder);
+        fileDialogs->ChooseFolder(nullptr, QStringLiteral("T"));
+        EXPECT_EQ(fBox, fAsked);
+        EXPECT_EQ(fTask, fAsked);
+        EXPECT_EQ(fFile, fAsked);
+        EXPECT_EQ(fFolder, fAsked);
+    }
 }

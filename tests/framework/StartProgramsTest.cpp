@@ -43,6 +43,31 @@ TEST(StartPrograms, UpdaterCommandLines)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
+TEST(StartPrograms, UpdaterLearnsFromItsEnvironmentThatTheMainWindowIsOnTop)
+{
+    QTemporaryDir dir;
+    const QString strUpdater = dir.path() + QStringLiteral("/Updater/VantaUpdater_ENG");
+    Touch(strUpdater);
+    ScopedGlobal g(ProgramFileAt(dir.path() + QStringLiteral("/Hourvane"), true));
+    for (const bool fOnTop : {true, false}) {
+        SCOPED_TRACE(fOnTop);
+        g->objAppConfig->fAlwaysOnTop = fOnTop;
+        g->RunUpdater(true);
+        g->RunUpdater(false);
+    }
+    // The command lines stay as they are; the child's environment alone tells it.
+    EXPECT_EQ(g.launcher.commandLines,
+              (QStringList{u'"' + strUpdater + QStringLiteral("\" /silentchk /nochkmods"),
+                           u'"' + strUpdater + QStringLiteral("\" /nochkmods"),
+                           u'"' + strUpdater + QStringLiteral("\" /silentchk /nochkmods"),
+                           u'"' + strUpdater + QStringLiteral("\" /nochkmods")}));
+    const platform::EnvironmentAdditions onTop{{QStringLiteral("HOURVANE_ON_TOP"), QStringLiteral("1")}};
+    EXPECT_EQ(g.launcher.environments,
+              (QList<platform::EnvironmentAdditions>{onTop, onTop, {}, {}}));
+    // Our own environment is left alone.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("HOURVANE_ON_TOP"));
+}
+
 TEST(StartPrograms, MissingUpdater)
 {
     QTemporaryDir dir;

@@ -84,6 +84,37 @@ TEST(ProcessLauncher, StartsWithArgumentsAndLeavesNothingBehind)
     EXPECT_EQ(errno, ECHILD);
 }
 
+TEST(ProcessLauncher, EnvironmentAdditionsReachOnlyTheStartedProgram)
+{
+    QTemporaryDir dir;
+    const QString strScript = dir.filePath(QStringLiteral("env.sh"));
+    QFile file(strScript);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "out=\"$(dirname \"$0\")\"\n"
+               "printf '%s|%s|%s\\n' \"${HV_TEST_ADDED-unset}\" \"$HV_TEST_REPLACED\" \"$HOME\" > \"$out/env.tmp\"\n"
+               "mv \"$out/env.tmp\" \"$out/env-$1\"\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HV_TEST_REPLACED", "ours");
+    const QByteArray home = qgetenv("HOME");
+
+    auto launcher = platform::CreateProcessLauncher();
+    ASSERT_TRUE(launcher
+                    ->Start(u'"' + strScript + QStringLiteral("\" with"), 1,
+                            {{QStringLiteral("HV_TEST_ADDED"), QStringLiteral("1")},
+                             {QStringLiteral("HV_TEST_REPLACED"), QStringLiteral("theirs")}})
+                    .fStarted);
+    EXPECT_EQ(WaitForFile(dir.filePath(QStringLiteral("env-with"))), "1|theirs|" + home + "\n");
+    // Our own environment is as it was.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("HV_TEST_ADDED"));
+    EXPECT_EQ(qgetenv("HV_TEST_REPLACED"), QByteArray("ours"));
+
+    // Without additions the program inherits ours as it is.
+    ASSERT_TRUE(launcher->Start(u'"' + strScript + QStringLiteral("\" without"), 1).fStarted);
+    EXPECT_EQ(WaitForFile(dir.filePath(QStringLiteral("env-without"))), "unset|ours|" + home + "\n");
+}
+
 TEST(ProcessLauncher, FailuresCarryTheSystemErrorNumber)
 {
     QTemporaryDir dir;

@@ -170,10 +170,12 @@ public:
 // Records every command line; starts nothing.
 class RecordingLauncher final : public platform::IProcessLauncher {
 public:
-    platform::LaunchResult Start(const QString& strCommandLine, int intShow) override
+    platform::LaunchResult Start(const QString& strCommandLine, int intShow,
+                                 const platform::EnvironmentAdditions& env) override
     {
         commandLines.append(strCommandLine);
         shows.append(intShow);
+        environments.append(env);
         return result;
     }
     platform::LaunchResult StartAndWait(const QString& strCommandLine) override
@@ -183,6 +185,7 @@ public:
     }
     QStringList commandLines;
     QList<int> shows;
+    QList<platform::EnvironmentAdditions> environments;
     QStringList waitedCommandLines;
     platform::LaunchResult result{true, 0, 0};
 };
@@ -210,7 +213,10 @@ private:
 class ForwardingLauncher final : public platform::IProcessLauncher {
 public:
     explicit ForwardingLauncher(platform::IProcessLauncher& target) : m_target(target) {}
-    platform::LaunchResult Start(const QString& s, int i) override { return m_target.Start(s, i); }
+    platform::LaunchResult Start(const QString& s, int i, const platform::EnvironmentAdditions& e) override
+    {
+        return m_target.Start(s, i, e);
+    }
     platform::LaunchResult StartAndWait(const QString& s) override { return m_target.StartAndWait(s); }
 
 private:

@@ -1,7 +1,9 @@
-// Lets GoogleTest print Qt's text types in failure messages.
+// Lets GoogleTest print Qt's text types, colours and sizes in failure messages.
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -28,4 +30,14 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
     for (qsizetype i = 0; i < list.size(); ++i)
         *os << (i ? ", " : "") << list[i];
     *os << ']';
+}
+
+inline void PrintTo(const QColor& color, std::ostream* os)
+{
+    *os << color.name(QColor::HexArgb).toStdString();
+}
+
+inline void PrintTo(const QSize& size, std::ostream* os)
+{
+    *os << size.width() << 'x' << size.height();
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QProcessEnvironment>
 #include <QStyle>
@@ -31,7 +32,7 @@ public:
         : m_env(QProcessEnvironment::systemEnvironment()), m_strCurrentDir(QDir::currentPath()),
           m_crdUmask(::umask(0)), m_strStyle(QApplication::style()->name()),
           m_palette(QApplication::palette()), m_font(QApplication::font()),
-          m_strAppName(QCoreApplication::applicationName()),
+          m_strAppName(QCoreApplication::applicationName()), m_windowIcon(QApplication::windowIcon()),
           m_fQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed())
     {
         ::umask(m_crdUmask);
@@ -52,6 +53,7 @@ public:
         QApplication::setPalette(m_palette);
         QApplication::setFont(m_font);
         QCoreApplication::setApplicationName(m_strAppName);
+        QApplication::setWindowIcon(m_windowIcon);
         QGuiApplication::setQuitOnLastWindowClosed(m_fQuitOnLastWindowClosed);
         // Objects the test let go of with deleteLater go now, not inside the next test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -79,6 +81,7 @@ private:
     QPalette m_palette;
     QFont m_font;
     QString m_strAppName;
+    QIcon m_windowIcon;
     bool m_fQuitOnLastWindowClosed;
 };
 

@@ -1,5 +1,6 @@
 // The options window: its pages and texts, the editor path check, the file
 // chooser, and what OK, Cancel and Esc store and apply.
+#include "QtPrinters.h"
 #include "ScopedGlobal.h"
 
 #include "frmMain.h"
@@ -20,9 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -105,7 +108,8 @@ TEST_F(OptionsWindow, TextsSizesAndImages)
     EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()); // a dialog border: no resizing
     EXPECT_EQ(dlg->pnlTitle->height(), 67);
     EXPECT_EQ(dlg->pnlTree->width(), 140);
-    EXPECT_EQ(dlg->pnlTree->palette().color(QPalette::Window), QColor(Qt::white));
+    // Made under the dark skin: the page list is in its colours.
+    EXPECT_EQ(dlg->pnlTree->palette().color(QPalette::Window), QColor(0x1f, 0x23, 0x27));
     EXPECT_EQ(dlg->imgTitle->pixmap().size(), QSize(48, 48));
     EXPECT_TRUE(dlg->labTitle->font().bold());
     EXPECT_EQ(dlg->labTitle->text(), QStringLiteral("Customization settings of Hourvane"));
@@ -536,4 +540,74 @@ TEST_F(OptionsWindow, StyleBoxSwitchesTheStyleAndReloadsTheLog)
         EXPECT_TRUE(frm->TrayIcon());
     }
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+namespace {
+
+// Whether the picture holds every opaque pixel of the image, exactly, somewhere.
+bool ShowsExactly(const QImage& picture, const QImage& image)
+{
+    const QImage pattern = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QPair<QPoint, QRgb>> opaque;
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x)
+            if (qAlpha(pattern.pixel(x, y)) == 255)
+                opaque.append({QPoint(x, y), pattern.pixel(x, y) & 0xffffff});
+    if (opaque.isEmpty())
+        return false;
+    for (int y = 0; y + pattern.height() <= shown.height(); ++y)
+        for (int x = 0; x + pattern.width() <= shown.width(); ++x) {
+            bool fAll = true;
+            for (const auto& [pt, rgb] : opaque) {
+                if ((shown.pixel(x + pt.x(), y + pt.y()) & 0xffffff) != rgb) {
+                    fAll = false;
+                    break;
+                }
+            }
+            if (fAll)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(OptionsWindow, PageListTakesTheStyleColoursAndTheSelectedPictureStaysClear)
+{
+    // The dialog was made under the dark skin; each showing follows the style in use.
+    struct Case {
+        const QString& strStyle;
+        QColor clrGround;
+        QColor clrText;
+    };
+    const Case cases[] = {
+        {TStyleManager::kPlainStyle, QColor(Qt::white), QColor(Qt::black)},
+        {TStyleManager::kDarkStyle, QColor(0x1f, 0x23, 0x27), QColor(0xe4, 0xe7, 0xea)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strStyle.toStdString());
+        ASSERT_TRUE(TStyleManager::TrySetStyle(c.strStyle));
+        Show(2, [&] {
+            EXPECT_EQ(dlg->pnlTree->palette().color(QPalette::Window), c.clrGround);
+            const QImage picture = dlg->tvOptions->grab().toImage();
+            // Below the four rows, and at the panel's edge beside the tree.
+            EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 3), c.clrGround);
+            const QImage panel = dlg->pnlTree->grab().toImage();
+            EXPECT_EQ(panel.pixelColor(1, panel.height() / 2), c.clrGround);
+            EXPECT_EQ(dlg->tvOptions->topLevelItem(2)->isSelected(), true);
+            // The selected row "Paths" shows its picture as it is, the others theirs.
+            for (int intImage : {4, 0, 1, 2})
+                EXPECT_TRUE(ShowsExactly(picture, dlg->ilOptions.value(intImage).pixmap(16, 16).toImage()))
+                    << intImage;
+            // Its text is the list's own, or the selection's.
+            const QRect row = dlg->tvOptions->visualItemRect(dlg->tvOptions->topLevelItem(0));
+            bool fText = false;
+            for (int x = row.left(); x <= row.right() && !fText; ++x)
+                for (int y = row.top(); y <= row.bottom() && !fText; ++y)
+                    fText = picture.pixelColor(x, y) == c.clrText;
+            EXPECT_TRUE(fText) << "no text in the list's colour";
+            dlg->btnCancel->click();
+        });
+    }
 }

@@ -1,10 +1,12 @@
 // Start-up of Hourvane in this process: the second-instance box and a lock
 // that cannot be made.
 #include "Doubles.h"
+#include "QtPrinters.h"
 #include "ScopedGlobal.h"
 #include "TestEnv.h"
 
 #include "HourvaneStartup.h"
+#include "MainIcons.h"
 #include "frmMain.h"
 
 #include "platform/InstanceLock.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -78,6 +81,13 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
     ASSERT_EQ(first.Acquire(strProgram), platform::InstanceLock::Outcome::Acquired);
 
     RecordingPresenter presenter;
+    // The running copy's window may be kept on top: the box stays on top, with the program's icon.
+    bool fBoxOnTop = false;
+    QList<QSize> iconSizes;
+    presenter.fnWhileShown = [&] {
+        fBoxOnTop = objGlobal && objGlobal->fWindowsOnTop;
+        iconSizes = QApplication::windowIcon().availableSizes();
+    };
     bool fLoopRan = false;
     const auto timer = WhenLoopRuns([&] {
         fLoopRan = true;
@@ -85,6 +95,9 @@ TEST(Startup, SecondCopyShowsTheBoxAndEnds)
     });
     EXPECT_EQ(RunHourvane(App(), ServicesRecordingInto(presenter)), 0);
 
+    EXPECT_TRUE(fBoxOnTop);
+    EXPECT_EQ(iconSizes, mainicons::AppIcon().availableSizes());
+    EXPECT_FALSE(iconSizes.isEmpty());
     const QString strName = QFileInfo(strProgram).completeBaseName();
     ASSERT_EQ(presenter.boxes.size(), 1);
     EXPECT_EQ(presenter.boxes[0].strText,
@@ -155,7 +168,12 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     services.fnTrayAvailable = [] { return true; };
     bool fClosedOnlyHides = false;
     QStringList slHiddenDialogs;
+    bool fWindowsOnTop = true;
+    QList<QSize> iconSizes;
     const auto timer = WhenLoopRuns([&] {
+        // Only the main window is kept on top, by its setting; every window has the program's icon.
+        fWindowsOnTop = objGlobal->fWindowsOnTop;
+        iconSizes = QApplication::windowIcon().availableSizes();
         // The about, options and bug-report windows wait hidden, belonging to
         // the main window: they stack above it also while it is kept on top.
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -173,6 +191,8 @@ TEST(Startup, FirstCopyRunsUntilItsWindowCloses)
     });
     EXPECT_EQ(RunHourvane(App(), std::move(services)), 0);
     EXPECT_TRUE(fClosedOnlyHides);
+    EXPECT_FALSE(fWindowsOnTop);
+    EXPECT_EQ(iconSizes, mainicons::AppIcon().availableSizes());
     slHiddenDialogs.sort();
     EXPECT_EQ(slHiddenDialogs, (QStringList{"frmAuthor", "frmBug", "frmOptions"}));
     // The exit question, answered with OK (scripted default), then the end.

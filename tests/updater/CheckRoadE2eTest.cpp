@@ -467,3 +467,92 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
     session.PressKeys(*window, {QStringLiteral("Escape")});
     EXPECT_TRUE(WaitForExit(*pUpdater, 20s)) << "the updater did not end";
 }
+
+// --- started from the menu of Hourvane's window kept on top ---
+
+namespace {
+
+template <typename Fn>
+bool WaitUntil(Fn fnDone, std::chrono::milliseconds timeout = 20s)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!fnDone()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A menu of the process is open: a shown window that the window manager leaves alone.
+bool MenuOpen(const XSession& session, qint64 pid)
+{
+    const QStringList slWindows = session
+                                      .Run(QStringLiteral("xdotool"), {QStringLiteral("search"),
+                                                                       QStringLiteral("--onlyvisible"),
+                                                                       QStringLiteral("--pid"), QString::number(pid)})
+                                      .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& strWindow : slWindows) {
+        if (session.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), strWindow.trimmed()})
+                .contains(QStringLiteral("Override Redirect State: yes")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTakesKeys)
+{
+    // Without a notification area Hourvane shows its window at start, kept on top.
+    ASSERT_TRUE(session.RestartWindowManager(XSession::Tray::Without)) << session.Error();
+    QFile config(QDir::homePath() + QStringLiteral("/.config/Hourvane/config.dat"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(">General\r\nCheckUpdatesOnStartup = False\r\nAlwaysOnTop = True\r\n<\r\n");
+    config.close();
+    server.Serve("/hv/versions.def", Definitions(NextBuild(strUpdaterVersion)));
+    QProcess* pHourvane = session.Start(tree.Hourvane());
+    const auto main = session.WaitForWindow(QStringLiteral("^Hourvane$"), 60s);
+    ASSERT_TRUE(main) << "Hourvane shows no window";
+    ASSERT_TRUE(session.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), *main, QStringLiteral("_NET_WM_STATE")})
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+        << "Hourvane's window is not kept on top";
+
+    // Tools (the third menu), "Check for updates..." after "Always on top" and "Options...".
+    ASSERT_TRUE(WaitUntil([&] {
+        session.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), *main,
+                                                QStringLiteral("12"), QStringLiteral("8"), QStringLiteral("click"),
+                                                QStringLiteral("1")});
+        return WaitUntil([&] { return MenuOpen(session, pHourvane->processId()); }, 5s);
+    })) << "the File menu did not open";
+    session.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                            QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"),
+                                            QStringLiteral("Down"), QStringLiteral("Return")});
+
+    const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+    ASSERT_TRUE(window) << "the updater shows no window";
+    const quint32 idMain = main->toUInt();
+    const quint32 idUpdater = window->toUInt();
+    EXPECT_TRUE(WaitUntil([&] {
+        const int intMain = session.StackingIndex(idMain);
+        return intMain >= 0 && session.StackingIndex(idUpdater) > intMain;
+    })) << "the updater's window is below Hourvane's";
+    EXPECT_TRUE(WaitUntil([&] { return session.ActiveWindow() == idUpdater; })) << session.ActiveWindow();
+    EXPECT_EQ(DefinitionRequests(), 0);
+
+    // The user works in it: Enter, typed to whatever has the focus, presses
+    // "Rileva", and the check marks the row to update.
+    session.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                            QStringLiteral("Return")});
+    const QList<QIcon> icons = vu::icons::ImageList();
+    EXPECT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
+        return Shows(picture, icons[vu::icons::kToUpdate]);
+    })) << "no row to update";
+    EXPECT_EQ(DefinitionRequests(), 1);
+
+    // Esc closes it, and the updater ends; Hourvane goes on.
+    session.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                            QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(tree.Updater()).isEmpty(); })) << "the updater did not end";
+    EXPECT_EQ(pHourvane->state(), QProcess::Running);
+}

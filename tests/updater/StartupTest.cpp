@@ -3,6 +3,7 @@
 // the loop that runs until the window closes, and Qt's own texts in Italian.
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "QtPrinters.h"
 
 #include "UpdaterStartup.h"
 #include "frmMain.h"
@@ -184,6 +185,65 @@ TEST(UpdaterStartup, AcceptedCommandFileRunsTheLoopUntilTheWindowCloses)
     EXPECT_TRUE(presenter.tasks.isEmpty());
     EXPECT_EQ(vu::objGlobal, nullptr);
     EXPECT_EQ(MainWindow(), nullptr);
+}
+
+TEST(UpdaterStartup, StartedByHourvaneKeptOnTopItsWindowsStayOnTop)
+{
+    WriteAcceptedCommandFile();
+    struct Case {
+        const char* szValue; // nullptr: not set
+        bool fOnTop;
+    };
+    const Case cases[] = {{"1", true}, {nullptr, false}, {"0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szValue ? c.szValue : "unset");
+        if (c.szValue)
+            qputenv("HOURVANE_ON_TOP", c.szValue);
+        else
+            qunsetenv("HOURVANE_ON_TOP");
+        RecordingPresenter presenter;
+        // Asked in the silent check, before any window shows: its boxes stay on top too.
+        bool fOnTopInCheck = !c.fOnTop;
+        const auto fnCreate = [&](const QStringList& slArguments) {
+            auto pMain = std::make_unique<TScriptedFormMain>(slArguments);
+            pMain->fnSilentCheck = [&] {
+                fOnTopInCheck = vu::objGlobal->fWindowsOnTop;
+                return false;
+            };
+            return std::unique_ptr<vu::TFormMain>(std::move(pMain));
+        };
+        bool fGlobalOnTop = !c.fOnTop;
+        bool fMainOnTop = !c.fOnTop;
+        bool fPreviewOnTop = !c.fOnTop;
+        bool fShown = false;
+        QList<QSize> iconSizes;
+        const auto loopWatch = WhenLoopRuns([&] {
+            vu::TFormMain* pMain = MainWindow();
+            ASSERT_NE(pMain, nullptr);
+            fShown = pMain->isVisible();
+            fGlobalOnTop = vu::objGlobal->fWindowsOnTop;
+            fMainOnTop = pMain->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (qobject_cast<vu::TFormPreview*>(pWidget))
+                    fPreviewOnTop = pWidget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            }
+            iconSizes = QApplication::windowIcon().availableSizes();
+            pMain->btnExit->click();
+        });
+        EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter),
+                                      {QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"),
+                                       QStringLiteral("/nochkmods")},
+                                      fnCreate),
+                  0);
+        EXPECT_TRUE(fShown);
+        // The boxes follow the global object's request (the presenter's own test).
+        EXPECT_EQ(fOnTopInCheck, c.fOnTop);
+        EXPECT_EQ(fGlobalOnTop, c.fOnTop);
+        EXPECT_EQ(fMainOnTop, c.fOnTop);
+        EXPECT_EQ(fPreviewOnTop, c.fOnTop);
+        // Every window and box has the product's picture as its icon.
+        EXPECT_EQ(iconSizes, QList<QSize>{QSize(64, 64)});
+    }
 }
 
 TEST(UpdaterStartup, SilentVerdictEndsWithoutShowingTheWindow)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -63,6 +65,9 @@ public:
 // logind on the system bus for this session, else the screensaver on the session bus.
 std::unique_ptr<ISessionEventSource> CreateSessionEventSource();
 
+// Variables for a started program's environment: name and value.
+using EnvironmentAdditions = QList<QPair<QString, QString>>;
+
 struct LaunchResult {
     bool fStarted = false;
     int intErrorCode = 0;     // the system's error number when not started
@@ -75,7 +80,9 @@ class IProcessLauncher {
 public:
     virtual ~IProcessLauncher() = default;
     // Starts the program without waiting; intShow is the window-state hint.
-    virtual LaunchResult Start(const QString& strCommandLine, int intShow) = 0;
+    LaunchResult Start(const QString& strCommandLine, int intShow) { return Start(strCommandLine, intShow, {}); }
+    // The same, with variables set in the started program's environment only.
+    virtual LaunchResult Start(const QString& strCommandLine, int intShow, const EnvironmentAdditions& env) = 0;
     // Starts the program and waits until it has ended.
     virtual LaunchResult StartAndWait(const QString& strCommandLine) = 0;
 };
