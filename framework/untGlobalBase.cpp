@@ -33,6 +33,7 @@ TServices TServices::Real()
     TServices s = RealShared();
     s.foregroundProbe = platform::CreateForegroundProbe();
     s.sessionEvents = platform::CreateSessionEventSource();
+    s.programIcons = platform::CreateProgramIcons();
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/LocaleFormats.h"
+#include "platform/ProgramIcons.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/SystemFolders.h"
@@ -87,6 +88,7 @@ struct TServices {
     std::unique_ptr<platform::IProcessLauncher> launcher;
     std::unique_ptr<platform::IForegroundProbe> foregroundProbe; // may be empty: no window is ever in front
     std::unique_ptr<platform::ISessionEventSource> sessionEvents; // may be empty: no session events
+    std::unique_ptr<platform::IProgramIcons> programIcons;        // may be empty: no program has an icon of its own
     // The updater's; each may be empty.
     std::unique_ptr<platform::IDownloader> downloader;
     std::unique_ptr<platform::IConnectivity> connectivity;
@@ -359,9 +361,16 @@ private:
                        bool fShowPath, bool fFindFolders, TCopyWalk* pCopyWalk);
 
     TGlobalBase* m_pPreviousInstance = nullptr; // tests may nest a second object
+    // The index of an icon in the list, added under strKey the first time;
+    // -1 when fnLoad gives no picture.
+    qint32 SysIconIndex(const QString& strKey, const std::function<QIcon()>& fnLoad);
+    // The index of a program's own icon, looked up once per program path; -1 when it has none.
+    qint32 ProgramIconIndex(const QString& strProgram);
+
     // The program's list of file icons; index 0 stays empty, as "no icon".
     QList<QIcon> m_sysIcons{QIcon()};
     QHash<QString, qint32> m_sysIconIndex;
+    QHash<QString, qint32> m_programIconIndex;
     int m_intReportDepth = 0;
     bool m_fWritingLog = false;
     TServices m_services;

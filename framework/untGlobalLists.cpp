@@ -406,17 +406,6 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
     Q_UNUSED(fSmallIcon);
     return Guarded([&] { return m_texts.strIconOfFile + txt::Quoted(strFileName); }, [] { return -1; },
                    [&]() -> qint32 {
-                       const auto indexOf = [this](const QString& strKey, auto fnLoad) -> qint32 {
-                           if (const auto it = m_sysIconIndex.constFind(strKey); it != m_sysIconIndex.cend())
-                               return it.value();
-                           const QIcon icon = fnLoad();
-                           if (icon.isNull() || icon.availableSizes().isEmpty())
-                               return -1;
-                           m_sysIcons.append(icon);
-                           const qint32 index = qint32(m_sysIcons.size() - 1);
-                           m_sysIconIndex.insert(strKey, index);
-                           return index;
-                       };
                        const bool fFolder = (Attrs & kAttrDirectory) != 0;
                        const QString strLower = strFileName.toLower();
                        // An icon file is its own picture.
@@ -427,7 +416,7 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
                            const QString strPath = info.absoluteFilePath();
                            const QString strKey = QStringLiteral("file:") + strPath;
                            if (m_sysIconIndex.contains(strKey) || info.isFile()) {
-                               const qint32 index = indexOf(strKey, [&] { return QIcon(strPath); });
+                               const qint32 index = SysIconIndex(strKey, [&] { return QIcon(strPath); });
                                if (index > 0)
                                    return index;
                            }
@@ -445,8 +434,8 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
                            strIconName = mime.genericIconName();
                        else
                            return -1;
-                       return indexOf(QStringLiteral("theme:") + strIconName,
-                                      [&] { return QIcon::fromTheme(strIconName); });
+                       return SysIconIndex(QStringLiteral("theme:") + strIconName,
+                                           [&] { return QIcon::fromTheme(strIconName); });
                    });
 }
 
@@ -456,13 +445,43 @@ qint32 TGlobalBase::GetAppIcon(QString fnActiveFullApp)
     return Guarded([&] { return m_texts.strIconForApp + fnActiveFullApp; }, [&] { return index; },
                    [&] {
                        constexpr quint32 kAttrNormal = 128;
-                       index = GetAssociatedIcon(fnActiveFullApp, kAttrNormal, true);
+                       // The program's own icon first, as Windows takes it from the program file.
+                       index = ProgramIconIndex(fnActiveFullApp);
+                       if (index <= 0)
+                           index = GetAssociatedIcon(fnActiveFullApp, kAttrNormal, true);
                        if (index <= 0)
                            index = GetAssociatedIcon(objSysPaths->PathThisApp() + kPathSep + QStringLiteral("Media") +
                                                          kPathSep + QStringLiteral("generic_executable.ico"),
                                                      kAttrNormal, true);
                        return index;
                    });
+}
+
+qint32 TGlobalBase::SysIconIndex(const QString& strKey, const std::function<QIcon()>& fnLoad)
+{
+    if (const auto it = m_sysIconIndex.constFind(strKey); it != m_sysIconIndex.cend())
+        return it.value();
+    const QIcon icon = fnLoad();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return -1;
+    m_sysIcons.append(icon);
+    const qint32 index = qint32(m_sysIcons.size() - 1);
+    m_sysIconIndex.insert(strKey, index);
+    return index;
+}
+
+qint32 TGlobalBase::ProgramIconIndex(const QString& strProgram)
+{
+    if (!m_services.programIcons)
+        return -1;
+    if (const auto it = m_programIconIndex.constFind(strProgram); it != m_programIconIndex.cend())
+        return it.value();
+    const QIcon icon = m_services.programIcons->IconOf(strProgram);
+    // Programs with the same theme icon share one entry of the list.
+    const qint32 index =
+        SysIconIndex(QStringLiteral("program:") + QString::number(icon.cacheKey()), [&] { return icon; });
+    m_programIconIndex.insert(strProgram, index);
+    return index;
 }
 
 QIcon TGlobalBase::SystemIcon(qint32 intIndex) const

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -41,33 +40,6 @@ bool HasLoneSurrogate(const QString& str)
     throw platform::Error(file.errorString());
 }
 
-// The file's own encoding, by its byte-order mark.
-enum class LogEncoding { Narrow, Utf8, Utf16Le, Utf16Be };
-
-LogEncoding EncodingOf(const QByteArray& head)
-{
-    if (head.startsWith(platform::kUtf8Bom))
-        return LogEncoding::Utf8;
-    if (head.startsWith("\xFF\xFE"))
-        return LogEncoding::Utf16Le;
-    if (head.startsWith("\xFE\xFF"))
-        return LogEncoding::Utf16Be;
-    return LogEncoding::Narrow;
-}
-
-// Whether the file's last character ends a line; true for a file without text.
-bool EndsWithLineBreak(const QByteArray& tail, LogEncoding encoding)
-{
-    if (encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be) {
-        if (tail.size() < 2)
-            return true;
-        const char hi = encoding == LogEncoding::Utf16Le ? tail[1] : tail[0];
-        const char lo = encoding == LogEncoding::Utf16Le ? tail[0] : tail[1];
-        return hi == 0 && (lo == '\n' || lo == '\r');
-    }
-    return tail.isEmpty() || tail.endsWith('\n') || tail.endsWith('\r');
-}
-
 QByteArray ReadAt(QFile& file, qint64 pos, qint64 size)
 {
     if (!file.seek(pos))
@@ -82,7 +54,8 @@ QByteArray ReadAt(QFile& file, qint64 pos, qint64 size)
 // file without a byte-order mark stays narrow while it holds only ASCII;
 // the first other line turns it into UTF-8 with a mark, written beside it
 // and renamed into place. A last line left without its break gets one
-// first. A new file is the user's alone.
+// first, and in UTF-16 a torn last character its missing half, so the line
+// starts on a character boundary. A new file is the user's alone.
 void AppendLogLine(const QString& strFile, const QString& strLine)
 {
     QFile file(strFile);
@@ -90,45 +63,29 @@ void AppendLogLine(const QString& strFile, const QString& strLine)
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         RaiseFileError(file);
     const qint64 intSize = file.size();
-    const QByteArray head = ReadAt(file, 0, std::min<qint64>(intSize, 3));
-    const LogEncoding encoding = EncodingOf(head);
-    const qint64 intMark = encoding == LogEncoding::Utf8      ? 3
-                           : encoding == LogEncoding::Narrow ? 0
-                                                             : 2;
-    const qint64 intUnit = encoding == LogEncoding::Utf16Le || encoding == LogEncoding::Utf16Be ? 2 : 1;
-    const qint64 intTail = std::min(intSize - intMark, intUnit);
+    const platform::TextMark mark = platform::TextMarkOf(ReadAt(file, 0, std::min<qint64>(intSize, 3)));
+    const qint64 intData = intSize - platform::TextMarkSize(mark);
+    const qint64 intTail = std::min<qint64>(intData, 2);
     const QByteArray tail = intTail > 0 ? ReadAt(file, intSize - intTail, intTail) : QByteArray();
-    const QString strText = EndsWithLineBreak(tail, encoding) ? strLine : QStringLiteral("\r\n") + strLine;
+    const QByteArray lead = platform::AppendLeadIn(tail, intData, mark);
 
-    QByteArray bytes;
-    switch (encoding) {
-    case LogEncoding::Utf8:
-        bytes = strText.toUtf8();
-        break;
-    case LogEncoding::Utf16Le:
-    case LogEncoding::Utf16Be: {
-        QStringEncoder encoder(encoding == LogEncoding::Utf16Le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-        bytes = encoder.encode(strText);
-        break;
+    if (mark == platform::TextMark::None && !IsAscii(strLine)) {
+        const QByteArray old = ReadAt(file, 0, intSize);
+        file.close();
+        // The saved file takes the mode of the one it replaces.
+        QSaveFile converted(strFile);
+        if (!converted.open(QIODevice::WriteOnly))
+            RaiseFileError(converted);
+        converted.write(platform::kUtf8Bom);
+        converted.write(platform::DecodeNarrow(old).toUtf8());
+        converted.write(lead);
+        converted.write(strLine.toUtf8());
+        if (!converted.commit())
+            RaiseFileError(converted);
+        return;
     }
-    case LogEncoding::Narrow:
-        if (!IsAscii(strText)) {
-            const QByteArray old = ReadAt(file, 0, intSize);
-            file.close();
-            // The saved file takes the mode of the one it replaces.
-            QSaveFile converted(strFile);
-            if (!converted.open(QIODevice::WriteOnly))
-                RaiseFileError(converted);
-            converted.write(platform::kUtf8Bom);
-            converted.write(platform::DecodeNarrow(old).toUtf8());
-            converted.write(strText.toUtf8());
-            if (!converted.commit())
-                RaiseFileError(converted);
-            return;
-        }
-        bytes = strText.toLatin1();
-        break;
-    }
+    // ASCII is the same in every narrow encoding.
+    const QByteArray bytes = lead + platform::EncodeForMark(strLine, mark);
     if (file.write(bytes) != bytes.size())
         RaiseFileError(file);
 }

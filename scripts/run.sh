@@ -4,5 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHV_BUILD_TESTS=OFF >/dev/null
-cmake --build build --parallel "$(nproc)" --target Hourvane VantaUpdater_ENG
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the build (cmake reads it itself).
+parallel=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || parallel=(--parallel "$(nproc)")
+cmake --build build "${parallel[@]}" --target Hourvane VantaUpdater_ENG
 exec ./build/tracker/Hourvane

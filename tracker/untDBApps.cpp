@@ -11,9 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,73 +42,15 @@ std::optional<QByteArrayView> Utf8Field(QByteArrayView line, int intField)
     return line.sliced(start, end - start);
 }
 
-// The text encoding of an existing log file, by its byte-order mark.
-enum class FileEncoding { Narrow, Utf8Bom, Utf16Le, Utf16Be };
-
-FileEncoding EncodingOf(const QByteArray& head)
+// What a new line needs before it, so that it starts a line of its own.
+QByteArray LeadIn(QFile& file, qint64 size, platform::TextMark mark)
 {
-    if (head.startsWith(platform::kUtf8Bom))
-        return FileEncoding::Utf8Bom;
-    if (head.startsWith("\xFF\xFE"))
-        return FileEncoding::Utf16Le;
-    if (head.startsWith("\xFE\xFF"))
-        return FileEncoding::Utf16Be;
-    return FileEncoding::Narrow;
-}
-
-qsizetype BomSize(FileEncoding encoding)
-{
-    switch (encoding) {
-    case FileEncoding::Utf8Bom:
-        return 3;
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be:
-        return 2;
-    case FileEncoding::Narrow:
-    default:
-        return 0;
-    }
-}
-
-QByteArray Encode(const QString& strText, FileEncoding encoding)
-{
-    switch (encoding) {
-    case FileEncoding::Utf16Le:
-    case FileEncoding::Utf16Be: {
-        QStringEncoder encoder(encoding == FileEncoding::Utf16Le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-        return encoder.encode(strText);
-    }
-    case FileEncoding::Utf8Bom:
-        return strText.toUtf8();
-    case FileEncoding::Narrow:
-    default:
-        return platform::EncodeNarrow(strText);
-    }
-}
-
-// What a new line needs before it, so that it starts a line of its own: a
-// break after a torn last line, and in UTF-16 first the missing half of a
-// torn character (a zero byte, as the reader completes it).
-QByteArray LeadIn(QFile& file, qint64 size, FileEncoding encoding)
-{
-    const qint64 data = size - BomSize(encoding);
-    if (data <= 0)
-        return {};
-    const bool fUtf16 = encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be;
-    const qint64 unit = fUtf16 ? 2 : 1;
-    QByteArray lead;
+    const qint64 data = size - platform::TextMarkSize(mark);
+    const qint64 tail = std::min<qint64>(data, 2);
     QByteArray last;
-    if (data % unit != 0) {
-        lead = QByteArray(1, '\0');
-        if (file.seek(size - 1))
-            last = file.read(1) + lead;
-    } else if (file.seek(size - unit)) {
-        last = file.read(unit);
-    }
-    // A CR alone ends a line as well as LF does.
-    if (last == Encode(QStringLiteral("\n"), encoding) || last == Encode(QStringLiteral("\r"), encoding))
-        return lead;
-    return lead + Encode(QStringLiteral("\r\n"), encoding);
+    if (tail > 0 && file.seek(size - tail))
+        last = file.read(tail);
+    return platform::AppendLeadIn(last, data, mark);
 }
 
 } // namespace
@@ -167,8 +109,9 @@ bool TDBApps::SaveApp(QString strAppData)
     try {
         const bool fSeekable = !file.isSequential();
         const qint64 size = fSeekable ? file.size() : 0;
-        const FileEncoding encoding = size > 0 ? EncodingOf(file.read(3)) : FileEncoding::Narrow;
-        const QByteArray bytes = LeadIn(file, size, encoding) + Encode(strAppData + QStringLiteral("\r\n"), encoding);
+        const platform::TextMark mark = size > 0 ? platform::TextMarkOf(file.read(3)) : platform::TextMark::None;
+        const QByteArray bytes =
+            LeadIn(file, size, mark) + platform::EncodeForMark(strAppData + QStringLiteral("\r\n"), mark);
         // One write of the whole line; what does not go through is cut off
         // again, so no part of a line stays behind for the next to follow.
         qint64 done = 0;

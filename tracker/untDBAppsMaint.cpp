@@ -236,6 +236,8 @@ bool TDBApps::BackupDB(bool fConfirm)
 {
     TWaitCursor cursor;
     bool ok = true;
+    // Without a log there is nothing to copy: no backup, and no failure either.
+    bool fNoLog = false;
     try {
         const QChar sep = platform::kPathSep;
         const qsizetype cut = fnDBFile.lastIndexOf(sep) + 1;
@@ -281,6 +283,7 @@ bool TDBApps::BackupDB(bool fConfirm)
                                     strTitle, mb::Information);
         } else {
             ok = false;
+            fNoLog = true;
             objGlobal->LogToFile(QStringLiteral("[*] Warning: application log does not exist. [*]"));
             if (fConfirm)
                 objGlobal->EnMsgBox(NotExistText(fnDBFile), strTitle, mb::Warning);
@@ -288,9 +291,11 @@ bool TDBApps::BackupDB(bool fConfirm)
     } catch (const std::exception& e) {
         objGlobal->ReportError(QStringLiteral("making backup of application log"), ExceptionText(e));
         ok = false;
+        fNoLog = false;
     }
-    objGlobal->LogToFile(ok ? QStringLiteral("Application log backup completed succesfully")
-                            : QStringLiteral("[!] Application log backup failed [!]"));
+    if (!fNoLog)
+        objGlobal->LogToFile(ok ? QStringLiteral("Application log backup completed succesfully")
+                                : QStringLiteral("[!] Application log backup failed [!]"));
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TextEncoding.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -81,6 +82,67 @@ QString DecodeText(const QByteArray& bytes)
         return decoder.decode(bytes.mid(2));
     }
     return DecodeNarrow(bytes);
+}
+
+TextMark TextMarkOf(QByteArrayView head)
+{
+    if (head.startsWith(QByteArrayView(kUtf8Bom)))
+        return TextMark::Utf8;
+    if (head.startsWith("\xFF\xFE"))
+        return TextMark::Utf16Le;
+    if (head.startsWith("\xFE\xFF"))
+        return TextMark::Utf16Be;
+    return TextMark::None;
+}
+
+qsizetype TextMarkSize(TextMark mark)
+{
+    switch (mark) {
+    case TextMark::Utf8:
+        return 3;
+    case TextMark::Utf16Le:
+    case TextMark::Utf16Be:
+        return 2;
+    case TextMark::None:
+        break;
+    }
+    return 0;
+}
+
+QByteArray EncodeForMark(const QString& str, TextMark mark)
+{
+    switch (mark) {
+    case TextMark::Utf16Le:
+    case TextMark::Utf16Be: {
+        QStringEncoder encoder(mark == TextMark::Utf16Le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        return encoder.encode(str);
+    }
+    case TextMark::Utf8:
+        return str.toUtf8();
+    case TextMark::None:
+        break;
+    }
+    return EncodeNarrow(str);
+}
+
+QByteArray AppendLeadIn(QByteArrayView tail, qint64 intData, TextMark mark)
+{
+    if (intData <= 0)
+        return {};
+    const bool fUtf16 = mark == TextMark::Utf16Le || mark == TextMark::Utf16Be;
+    QByteArray lead;
+    QByteArray last;
+    if (!fUtf16) {
+        last = tail.last(std::min<qsizetype>(tail.size(), 1)).toByteArray();
+    } else if (intData % 2 != 0) {
+        lead = QByteArray(1, '\0');
+        last = tail.last(std::min<qsizetype>(tail.size(), 1)).toByteArray() + lead;
+    } else {
+        last = tail.last(std::min<qsizetype>(tail.size(), 2)).toByteArray();
+    }
+    if (last == EncodeForMark(QStringLiteral("\n"), mark) || last == EncodeForMark(QStringLiteral("\r"), mark))
+        return lead;
+    return lead + EncodeForMark(QStringLiteral("\r\n"), mark);
 }
 
 QStringList SplitTextLines(QStringView text)

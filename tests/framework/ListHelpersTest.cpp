@@ -1,4 +1,5 @@
 // List-view, tree-view, icon and control helpers on real widgets.
+#include "DesktopFixture.h"
 #include "ScopedGlobal.h"
 
 #include <gtest/gtest.h>
@@ -825,6 +826,103 @@ TEST_F(ListHelpersIcons, NoFallbackFileNoIcon)
     ScopedGlobal g(ProgramFileAt(m_dir.path() + QStringLiteral("/Hourvane")));
     EXPECT_EQ(g->GetAppIcon(QStringLiteral("/usr/bin/prog")), -1);
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+namespace {
+
+QColor CentreOf(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+// Hands out one picture and counts how often it is asked.
+class CountingProgramIcons final : public platform::IProgramIcons {
+public:
+    explicit CountingProgramIcons(int& intCalls, QString strPicture)
+        : m_intCalls(intCalls), m_strPicture(std::move(strPicture))
+    {
+    }
+    QIcon IconOf(const QString& strProgram) override
+    {
+        ++m_intCalls;
+        return strProgram.endsWith(QLatin1String("/own")) ? QIcon(m_strPicture) : QIcon();
+    }
+
+private:
+    int& m_intCalls;
+    QString m_strPicture;
+};
+
+} // namespace
+
+// A program's icon is its desktop entry's, from the icon theme, the loose
+// pictures or a path; the delivered icon only where there is none.
+TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
+{
+    testing_support::DesktopFixture f;
+    const QString strRoot = f.Root();
+    f.ThemeIcon(QStringLiteral("hv-demo"), Qt::red);
+    f.Picture(QStringLiteral("b/pixmaps/hv-loose.png"), Qt::blue);
+    f.Picture(QStringLiteral("pics/hv-path.png"), Qt::green);
+    f.Entry(QStringLiteral("a/applications/demo.desktop"), "hvdemo %U", "hv-demo");
+    f.Entry(QStringLiteral("a/applications/demo2.desktop"), "@ROOT@/opt/demo2", "hv-demo.png");
+    f.Entry(QStringLiteral("b/applications/loose.desktop"), "loose", "hv-loose");
+    f.Entry(QStringLiteral("b/applications/path.desktop"), "pathprog", "@ROOT@/pics/hv-path.png");
+    f.Entry(QStringLiteral("b/applications/missing.desktop"), "missing", "no-such-icon");
+    f.Entry(QStringLiteral("b/applications/gonefile.desktop"), "gonefile", "@ROOT@/pics/gone.png");
+    for (const char* pszName : {"bin/hvdemo", "opt/demo2", "bin/loose", "bin/pathprog", "bin/missing", "bin/gonefile"})
+        f.Program(QLatin1String(pszName));
+
+    ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
+    options.programIcons = platform::CreateProgramIcons();
+    ScopedGlobal g(std::move(options));
+    const qint32 intGeneric = g->GetAppIcon(QStringLiteral("/usr/bin/no-entry-program"));
+    ASSERT_GT(intGeneric, 0);
+    struct Case {
+        QString strProgram;
+        QColor color; // invalid: the delivered icon
+    };
+    const Case cases[] = {
+        {strRoot + QStringLiteral("/bin/hvdemo"), Qt::red},
+        {strRoot + QStringLiteral("/opt/demo2"), Qt::red},
+        {strRoot + QStringLiteral("/bin/loose"), Qt::blue},
+        {strRoot + QStringLiteral("/bin/pathprog"), Qt::green},
+        {strRoot + QStringLiteral("/bin/missing"), QColor()},
+        {strRoot + QStringLiteral("/bin/gonefile"), QColor()},
+        {QStringLiteral("/usr/bin/no-entry-program"), QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strProgram.toStdString());
+        const qint32 index = g->GetAppIcon(c.strProgram);
+        if (c.color.isValid()) {
+            EXPECT_NE(index, intGeneric);
+            EXPECT_EQ(CentreOf(g->SystemIcon(index)), c.color);
+        } else {
+            EXPECT_EQ(index, intGeneric);
+        }
+    }
+    // Programs of one theme icon share its place in the list.
+    EXPECT_EQ(g->GetAppIcon(strRoot + QStringLiteral("/bin/hvdemo")),
+              g->GetAppIcon(strRoot + QStringLiteral("/opt/demo2")));
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+TEST_F(ListHelpersIcons, ProgramIconIsLookedUpOncePerProgram)
+{
+    WritePng(m_dir.path() + QStringLiteral("/own.png"), Qt::red);
+    int intCalls = 0;
+    ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
+    options.programIcons = std::make_unique<CountingProgramIcons>(intCalls, m_dir.path() + QStringLiteral("/own.png"));
+    ScopedGlobal g(std::move(options));
+    const qint32 intOwn = g->GetAppIcon(QStringLiteral("/opt/x/own"));
+    const qint32 intNone = g->GetAppIcon(QStringLiteral("/opt/x/none"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g->GetAppIcon(QStringLiteral("/opt/x/own")), intOwn);
+        EXPECT_EQ(g->GetAppIcon(QStringLiteral("/opt/x/none")), intNone);
+    }
+    EXPECT_EQ(intCalls, 2);
+    EXPECT_EQ(CentreOf(g->SystemIcon(intOwn)), QColor(Qt::red));
+    EXPECT_NE(intOwn, intNone);
 }
 
 // --- other controls ---

@@ -193,6 +193,44 @@ TEST(MessageLog, FileWithUtf16MarkTakesEntriesInItsOwnEncoding)
     }
 }
 
+// A torn last character (a file of odd length) gets its missing half first,
+// a zero byte, so the new entries start on a character boundary.
+TEST(MessageLog, Utf16FileOfOddLengthGetsItsTornCharacterCompleted)
+{
+    const auto utf16 = [](const QString& str, bool fLittle) {
+        QStringEncoder encoder(fLittle ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QByteArray(encoder.encode(str));
+    };
+    struct Case {
+        const char* pszName;
+        bool fLittle;
+        QByteArray before;
+        QByteArray completed; // the earlier bytes as they stand before the first entry
+    };
+    const QByteArray le = "\xFF\xFE";
+    const QByteArray be = "\xFE\xFF";
+    const Case cases[] = {
+        {"little-endian, half a letter", true, le + utf16(QStringLiteral("x\r\n"), true) + "y",
+         le + utf16(QStringLiteral("x\r\ny\r\n"), true)},
+        {"little-endian, half a CR", true, le + utf16(QStringLiteral("x"), true) + "\r",
+         le + utf16(QStringLiteral("x\r"), true)},
+        {"big-endian, half a character", false, be + utf16(QStringLiteral("x\r\n"), false) + "\x01",
+         be + utf16(QStringLiteral("x\r\n\u0100\r\n"), false)},
+        {"little-endian, half a character alone", true, le + "z", le + utf16(QStringLiteral("z\r\n"), true)},
+    };
+    for (const Case& c : cases) {
+        ScopedGlobal g;
+        WriteBytes(g->objAppConfig->LogFile(), c.before);
+        g->LogToFile(QStringLiteral("plain"));
+        g->LogToFile(QStringLiteral("\u00e8"));
+        const QString strPrefix = QString::fromUtf8(Prefix());
+        EXPECT_EQ(LogBytes(), c.completed + utf16(strPrefix + QStringLiteral("plain\r\n") + strPrefix +
+                                                       QStringLiteral("\u00e8\r\n"),
+                                                   c.fLittle))
+            << c.pszName;
+    }
+}
+
 namespace {
 
 // The process's file-creation mask for one test.

@@ -55,12 +55,13 @@ void BecomeNobody()
         ::_exit(127);
 }
 
-// Copies of sleep under names of their own, in a folder every user can enter.
+// Copies of sleep under names of their own, in a folder every user can enter:
+// below /tmp, whatever TMPDIR says.
 class EveryUsersProcesses : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
+        ASSERT_TRUE(m_tmp.isValid()) << m_tmp.errorString().toStdString();
         m_strDir = QFileInfo(m_tmp.path()).canonicalFilePath();
         QFile::setPermissions(m_strDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                             QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
@@ -100,7 +101,7 @@ protected:
         return process;
     }
 
-    QTemporaryDir m_tmp;
+    QTemporaryDir m_tmp{Q("/tmp/hv-every-user-XXXXXX")};
     QString m_strDir;
     std::vector<std::unique_ptr<QProcess>> m_started;
 };
@@ -191,8 +192,23 @@ TEST_F(EveryUsersProcesses, OtherUsersProcessesAreListed)
     EXPECT_TRUE(foreign.waitForFinished(3000));
 }
 
+// What a probe run told when it did not end well: why it did not start, or how it ended.
+std::string ProbeFailure(QProcess& child)
+{
+    QString strWhy;
+    if (child.error() != QProcess::UnknownError)
+        strWhy += Q("error ") + QString::number(int(child.error())) + Q(": ") + child.errorString() + u'\n';
+    if (child.state() == QProcess::NotRunning && child.error() != QProcess::FailedToStart)
+        strWhy += (child.exitStatus() == QProcess::NormalExit ? Q("exit code ") : Q("crashed, signal or code ")) +
+                  QString::number(child.exitCode()) + u'\n';
+    strWhy += Q("stdout: ") + QString::fromUtf8(child.readAllStandardOutput()) + u'\n';
+    strWhy += Q("stderr: ") + QString::fromUtf8(child.readAllStandardError());
+    return strWhy.toStdString();
+}
+
 // Seen by a user who cannot read root's program files, root's process still
-// has its full name. The test runs itself again as nobody to look.
+// has its full name. The test runs itself again as nobody to look, from a
+// copy that nobody can reach wherever this binary lies (a home of mode 0700).
 TEST_F(EveryUsersProcesses, NameWithoutTheProgramFile)
 {
     if (qEnvironmentVariableIsSet(kProbeVar)) {
@@ -210,10 +226,16 @@ TEST_F(EveryUsersProcesses, NameWithoutTheProgramFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kProbeVar), QString::number(rootOwned.processId()));
     env.insert(Q("TMPDIR"), Q("/tmp"));
+    const QString strProbe = m_strDir + Q("/probe");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), strProbe));
+    ASSERT_TRUE(QFile::setPermissions(strProbe, QFile::permissions(strProbe) | QFile::ReadOther | QFile::ExeOther));
     QProcess child;
+    child.setWorkingDirectory(m_strDir);
     child.setChildProcessModifier(BecomeNobody);
-    testing_support::StartCurrentTestAgain(child, env);
-    ASSERT_TRUE(child.waitForFinished(60000));
+    testing_support::StartCurrentTestAgain(child, env, strProbe);
+    ASSERT_TRUE(child.waitForStarted(60000)) << ProbeFailure(child);
+    ASSERT_TRUE(child.waitForFinished(60000)) << ProbeFailure(child);
+    ASSERT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0) << ProbeFailure(child);
     const QString strOut = QString::fromUtf8(child.readAllStandardOutput());
     const auto match = QRegularExpression(Q("^probe\\|(.*)$"), QRegularExpression::MultilineOption).match(strOut);
     ASSERT_TRUE(match.hasMatch()) << strOut << QString::fromUtf8(child.readAllStandardError());

@@ -37,6 +37,7 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.launcher = std::make_unique<ForwardingLauncher>(launcher);
     services.foregroundProbe = std::move(options.probe);
     services.sessionEvents = std::move(options.sessions);
+    services.programIcons = std::move(options.programIcons);
     // Long loops pump through a counter, not the real event loop.
     services.fnPump = [this] {
         ++intPumped;

@@ -20,6 +20,7 @@ public:
         bool fInitConfigPaths = true;                      // compute the settings paths, as start-up does
         std::unique_ptr<platform::IForegroundProbe> probe;       // none when empty
         std::unique_ptr<platform::ISessionEventSource> sessions; // none when empty
+        std::unique_ptr<platform::IProgramIcons> programIcons;   // none when empty: no desktop entry is read
     };
 
     ScopedGlobal();

@@ -55,11 +55,11 @@ std::string ModeOf(const QString& strPath)
     return szMode;
 }
 
-void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env)
+void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, const QString& strProgram)
 {
     child.setProcessEnvironment(env);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(strProgram.isEmpty() ? QCoreApplication::applicationFilePath() : strProgram,
                 {QStringLiteral("--gtest_filter=%1.%2")
                      .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
 }

@@ -42,7 +42,8 @@ private:
 // The permission bits of a file or folder in octal, as "0644"; "missing" when there is none.
 std::string ModeOf(const QString& strPath);
 
-// Starts this test binary again, running only the current test, with the environment.
-void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env);
+// Starts this test binary again, running only the current test, with the
+// environment; strProgram names a copy of the binary to start instead.
+void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, const QString& strProgram = QString());
 
 } // namespace testing_support

@@ -24,7 +24,7 @@
 namespace {
 
 // What a test can change for the whole process: the environment, the current
-// folder, the file-creation mask and the application's look and properties.
+// folder, the file-creation mask and the application's look, icon theme and properties.
 // Taken once, put back after each test.
 class ProcessState {
 public:
@@ -33,7 +33,9 @@ public:
           m_crdUmask(::umask(0)), m_strStyle(QApplication::style()->name()),
           m_palette(QApplication::palette()), m_font(QApplication::font()),
           m_strAppName(QCoreApplication::applicationName()), m_windowIcon(QApplication::windowIcon()),
-          m_fQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed())
+          m_fQuitOnLastWindowClosed(QGuiApplication::quitOnLastWindowClosed()),
+          m_strIconTheme(QIcon::themeName()), m_iconThemePaths(QIcon::themeSearchPaths()),
+          m_iconFallbackPaths(QIcon::fallbackSearchPaths())
     {
         ::umask(m_crdUmask);
     }
@@ -55,6 +57,13 @@ public:
         QCoreApplication::setApplicationName(m_strAppName);
         QApplication::setWindowIcon(m_windowIcon);
         QGuiApplication::setQuitOnLastWindowClosed(m_fQuitOnLastWindowClosed);
+        // The program icons' look-up adds the test's data folders to the icon theme's.
+        if (QIcon::themeName() != m_strIconTheme)
+            QIcon::setThemeName(m_strIconTheme);
+        if (QIcon::themeSearchPaths() != m_iconThemePaths)
+            QIcon::setThemeSearchPaths(m_iconThemePaths);
+        if (QIcon::fallbackSearchPaths() != m_iconFallbackPaths)
+            QIcon::setFallbackSearchPaths(m_iconFallbackPaths);
         // Objects the test let go of with deleteLater go now, not inside the next test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -83,6 +92,9 @@ private:
     QString m_strAppName;
     QIcon m_windowIcon;
     bool m_fQuitOnLastWindowClosed;
+    QString m_strIconTheme;
+    QStringList m_iconThemePaths;
+    QStringList m_iconFallbackPaths;
 };
 
 // A fresh private HOME for every test, below the binary's own; the process

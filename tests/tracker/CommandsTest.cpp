@@ -1,5 +1,6 @@
 // The main window's commands: go-to, page change, statistics and charts,
 // cancel, export, row removal, log commands, search bar, always on top.
+#include "DesktopFixture.h"
 #include "ScopedGlobal.h"
 
 #include "frmAuthor.h"
@@ -446,4 +447,62 @@ TEST_F(MainCommands, MenusToolBarAndTrayShowTheirWindows)
     // Closing any of them changes nothing.
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
     EXPECT_TRUE(g.urlOpener.urls.isEmpty());
+}
+
+// Each program shows its own icon, from its desktop entry, in the log and in
+// the statistics; a program without one shows the delivered icon.
+TEST(MainListsIcons, EachProgramShowsItsOwnIconInBothLists)
+{
+    testing_support::DesktopFixture f;
+    f.ThemeIcon(QStringLiteral("hv-demo"), Qt::red);
+    f.Picture(QStringLiteral("pics/hv-tool.png"), Qt::blue);
+    f.Entry(QStringLiteral("a/applications/demo.desktop"), "hvdemo %U", "hv-demo");
+    f.Entry(QStringLiteral("b/applications/tool.desktop"), "@ROOT@/bin/hvtool", "@ROOT@/pics/hv-tool.png");
+    f.Program(QStringLiteral("bin/hvdemo"));
+    f.Program(QStringLiteral("bin/hvtool"));
+
+    testing_support::WriteQuietSettings();
+    ScopedGlobal::Options options = testing_support::ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH), true);
+    const QString strDocuments = QDir::homePath() + QStringLiteral("/Documents");
+    QDir().mkpath(strDocuments);
+    static_cast<testing_support::FakeFolders&>(*options.folders).shell[platform::csidl::Personal] = strDocuments;
+    options.programIcons = platform::CreateProgramIcons();
+    ScopedGlobal g(std::move(options));
+    g.clock.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
+    TFormMain frm;
+    frm.TimingControl(false, true);
+    const QByteArray sep = "\xC2\xA4";
+    const auto line = [&](const QByteArray& exe, const QByteArray& folder, int intSecs) {
+        return exe + sep + folder + sep + "c" + sep + "07/03/2024" + sep + "10:00:00" + sep +
+               QByteArray::number(intSecs) + sep + "x\r\n";
+    };
+    const QByteArray bin = f.Root().toUtf8() + "/bin";
+    testing_support::WriteBytes(frm.DBApps()->DBFileName(), line("hvdemo", bin, 300) + line("hvtool", bin, 200) +
+                                                                line("other", "/usr/bin", 100) +
+                                                                line("hvdemo", bin, 50));
+    frm.LoadAppsFromDB(-1);
+    const QIcon generic = g->SystemIcon(g->GetAppIcon(QStringLiteral("/usr/bin/other")));
+    ASSERT_FALSE(generic.isNull());
+    const auto centre = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+
+    TLogListModel& log = *frm.LogModel();
+    ASSERT_EQ(log.rowCount(), 4);
+    const auto logIcon = [&](int r) { return log.index(r, 0).data(Qt::DecorationRole).value<QIcon>(); };
+    EXPECT_EQ(centre(logIcon(0)), QColor(Qt::red));
+    EXPECT_EQ(centre(logIcon(1)), QColor(Qt::blue));
+    EXPECT_EQ(logIcon(2).cacheKey(), generic.cacheKey());
+    EXPECT_EQ(centre(logIcon(3)), QColor(Qt::red));
+
+    frm.pgMain->setCurrentWidget(frm.tbshtStats);
+    ASSERT_EQ(frm.lvStatsModel->rowCount(), 3);
+    const auto statsRow = [&](int r) {
+        return std::pair(frm.lvStatsModel->item(r, 0)->text(), frm.lvStatsModel->item(r, 0)->icon());
+    };
+    EXPECT_EQ(statsRow(0).first, QStringLiteral("hvdemo"));
+    EXPECT_EQ(centre(statsRow(0).second), QColor(Qt::red));
+    EXPECT_EQ(statsRow(1).first, QStringLiteral("hvtool"));
+    EXPECT_EQ(centre(statsRow(1).second), QColor(Qt::blue));
+    EXPECT_EQ(statsRow(2).first, QStringLiteral("other"));
+    EXPECT_EQ(statsRow(2).second.cacheKey(), generic.cacheKey());
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }

@@ -149,8 +149,9 @@ TEST(DBAppsMaint, BackupSequences)
         {"asked, yes", true, true, {kYes}, true, {kAskBackup, kBackupDone}, {kBackupOk}},
         {"asked, no", true, true, {kNo}, false, {kAskBackup}, {}},
         {"at start-up", true, false, {}, true, {}, {kBackupOk}},
-        {"at start-up, no log", false, false, {}, false, {}, {kNoLogWarning, kBackupFailed}},
-        {"asked, no log", false, true, {}, false, {kNoLogBackupBox}, {kNoLogWarning, kBackupFailed}},
+        // Without a log nothing is copied, and nothing failed.
+        {"at start-up, no log", false, false, {}, false, {}, {kNoLogWarning}},
+        {"asked, no log", false, true, {}, false, {kNoLogBackupBox}, {kNoLogWarning}},
     };
     for (const SequenceCase& c : cases) {
         MaintFixture f;
@@ -180,7 +181,7 @@ TEST(DBAppsMaint, LinkToNothingIsNoLog)
     EXPECT_FALSE(f.db.DeleteDB(false));
     f.db.ChkAndFixDB();
     EXPECT_EQ(f.Boxes(), f.Expand({kNoLogBackupBox, kNoLogBox}));
-    EXPECT_EQ(MessageLogEntries(), (QStringList{kNoLogWarning, kBackupFailed, kDeleteFailed}));
+    EXPECT_EQ(MessageLogEntries(), (QStringList{kNoLogWarning, kDeleteFailed}));
     EXPECT_TRUE(QFileInfo(f.strLog).isSymLink());
 }
 

@@ -172,6 +172,8 @@ TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
     // The style cycle and the reload switch monitoring off and back to the user's choice, then it starts.
     EXPECT_EQ(entries.last(), QStringLiteral("Log activated"));
     EXPECT_TRUE(entries.contains(QStringLiteral("[*] Warning: application log does not exist. [*]")));
+    // The start-up backup of a log not yet made failed in nothing.
+    EXPECT_FALSE(entries.contains(QStringLiteral("[!] Application log backup failed [!]")));
 }
 
 TEST(MainWindow, StyleCycleKeepsTheUsersChoiceOfMonitoring)

@@ -1,0 +1,47 @@
+// The desktop entries of the XDG data folders, as far as they tell which
+// icon a program has (Linux). Reads files only: no window is needed.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+
+// The program an Exec= value starts, as written in the entry: its first word
+// once the value's escapes and the quoting are undone and the field codes
+// (%f, %U ...) are removed; empty when there is none.
+QString DesktopExecProgram(const QString& strExec);
+
+// The application entries of $XDG_DATA_HOME/applications, then of each
+// folder of $XDG_DATA_DIRS (the defaults of the XDG base directories when
+// unset), read when the index is made. An entry shadows the entries of the
+// same desktop-file id in later folders; a Hidden one is deleted, and
+// shadows them all the same. Entries without an icon are left out.
+class DesktopEntryIndex {
+public:
+    DesktopEntryIndex();
+
+    // The Icon= of the first entry whose Exec= or TryExec= starts the program
+    // (a path, compared as canonical path, or a bare name found on PATH);
+    // failing that, of the first whose StartupWMClass equals the program's
+    // file name, letter case aside. Empty when no entry names it.
+    QString IconName(const QString& strProgram) const;
+
+    // The folders of icon themes ($HOME/.icons, then icons/ of each data
+    // folder) and of loose pictures (pixmaps/ of each data folder).
+    static QStringList IconThemeFolders();
+    static QStringList PixmapFolders();
+
+private:
+    struct Entry {
+        QString strExec;    // canonical path of the program Exec= starts; empty when none
+        QString strTryExec; // the same for TryExec=
+        QString strWmClass;
+        QString strIcon;
+    };
+    std::vector<Entry> m_entries;
+};
+
+} // namespace platform

@@ -1,0 +1,213 @@
+// The icons of programs from their desktop entries.
+#include "platform/DesktopEntries.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+// $XDG_DATA_HOME, then each folder of $XDG_DATA_DIRS; relative paths are
+// ignored, as the base-directory rules ask.
+QStringList DataFolders()
+{
+    QStringList folders;
+    const QString strHome = qEnvironmentVariable("XDG_DATA_HOME");
+    folders << (QDir::isAbsolutePath(strHome) ? QDir::cleanPath(strHome)
+                                              : QDir::homePath() + QStringLiteral("/.local/share"));
+    QString strDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (strDirs.isEmpty())
+        strDirs = QStringLiteral("/usr/local/share/:/usr/share/");
+    for (const QString& strDir : strDirs.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(strDir))
+            folders << QDir::cleanPath(strDir);
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+// The escapes of a string value: \s \n \t \r and \\.
+QString Unescape(QStringView value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 >= value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        default:
+            // Not a string escape: left to the quoting rules of Exec=.
+            out += u'\\';
+            out += value[i];
+            break;
+        }
+    }
+    return out;
+}
+
+// The [Desktop Entry] group of a file, its keys without a locale.
+QHash<QString, QString> ReadDesktopGroup(const QString& strFile)
+{
+    QHash<QString, QString> keys;
+    QFile file(strFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool fInGroup = false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString strLine = QString::fromUtf8(raw).trimmed();
+        if (strLine.isEmpty() || strLine.startsWith(u'#'))
+            continue;
+        if (strLine.startsWith(u'[')) {
+            fInGroup = strLine == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = strLine.indexOf(u'=');
+        if (!fInGroup || eq <= 0)
+            continue;
+        const QString strKey = strLine.left(eq).trimmed();
+        if (!strKey.contains(u'[') && !keys.contains(strKey))
+            keys.insert(strKey, strLine.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+// The canonical path of a program: of the file a path names (itself when it
+// is gone), or of a bare name found on PATH; empty for anything else.
+QString ProgramPath(const QString& strWord)
+{
+    QString strPath;
+    if (QDir::isAbsolutePath(strWord))
+        strPath = strWord;
+    else if (!strWord.isEmpty() && !strWord.contains(u'/'))
+        strPath = QStandardPaths::findExecutable(strWord);
+    if (strPath.isEmpty())
+        return {};
+    const QString strCanonical = QFileInfo(strPath).canonicalFilePath();
+    return strCanonical.isEmpty() ? QDir::cleanPath(strPath) : strCanonical;
+}
+
+} // namespace
+
+QString DesktopExecProgram(const QString& strExec)
+{
+    const QString strValue = Unescape(strExec);
+    QString strWord;
+    bool fInWord = false;
+    bool fQuoted = false;
+    for (qsizetype i = 0; i < strValue.size(); ++i) {
+        const QChar c = strValue[i];
+        if (fQuoted) {
+            if (c == u'"')
+                fQuoted = false;
+            else if (c == u'\\' && i + 1 < strValue.size() && QStringView(u"\"`$\\").contains(strValue[i + 1]))
+                strWord += strValue[++i];
+            else
+                strWord += c;
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            // A word of field codes alone is no word.
+            if (fInWord && !strWord.isEmpty())
+                return strWord;
+            fInWord = false;
+        } else if (c == u'"') {
+            fQuoted = fInWord = true;
+        } else if (c == u'%' && i + 1 < strValue.size()) {
+            if (strValue[++i] == u'%')
+                strWord += u'%';
+            fInWord = true;
+        } else {
+            strWord += c;
+            fInWord = true;
+        }
+    }
+    return strWord;
+}
+
+DesktopEntryIndex::DesktopEntryIndex()
+{
+    QSet<QString> seenIds;
+    for (const QString& strData : DataFolders()) {
+        const QString strApps = strData + QStringLiteral("/applications");
+        QStringList files;
+        QDirIterator it(strApps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString& strFile : files) {
+            // The desktop-file id: the path below applications/ with "-" for "/".
+            QString strId = strFile.mid(strApps.size() + 1);
+            strId.replace(u'/', u'-');
+            if (seenIds.contains(strId))
+                continue;
+            seenIds.insert(strId);
+            const QHash<QString, QString> keys = ReadDesktopGroup(strFile);
+            const QString strIcon = Unescape(keys.value(QStringLiteral("Icon")));
+            if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") ||
+                keys.value(QStringLiteral("Hidden")) == QLatin1String("true") || strIcon.isEmpty())
+                continue;
+            m_entries.push_back({ProgramPath(DesktopExecProgram(keys.value(QStringLiteral("Exec")))),
+                                 ProgramPath(Unescape(keys.value(QStringLiteral("TryExec")))),
+                                 Unescape(keys.value(QStringLiteral("StartupWMClass"))), strIcon});
+        }
+    }
+}
+
+QString DesktopEntryIndex::IconName(const QString& strProgram) const
+{
+    const QString strPath = ProgramPath(strProgram);
+    if (!strPath.isEmpty()) {
+        const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) {
+            return e.strExec == strPath || e.strTryExec == strPath;
+        });
+        if (it != m_entries.cend())
+            return it->strIcon;
+    }
+    // The window class is the program's name by custom, often with a capital.
+    const QString strName = QFileInfo(strProgram).fileName();
+    if (strName.isEmpty())
+        return {};
+    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) {
+        return e.strWmClass.compare(strName, Qt::CaseInsensitive) == 0;
+    });
+    return it != m_entries.cend() ? it->strIcon : QString();
+}
+
+QStringList DesktopEntryIndex::IconThemeFolders()
+{
+    QStringList folders{QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& strData : DataFolders())
+        folders << strData + QStringLiteral("/icons");
+    return folders;
+}
+
+QStringList DesktopEntryIndex::PixmapFolders()
+{
+    QStringList folders;
+    for (const QString& strData : DataFolders())
+        folders << strData + QStringLiteral("/pixmaps");
+    return folders;
+}
+
+} // namespace platform

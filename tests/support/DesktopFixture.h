@@ -1,0 +1,40 @@
+// Private XDG data folders for one test: desktop entries, a small hicolor
+// icon theme and loose pictures, and programs on a private PATH.
+#pragma once
+
+#include "TestEnv.h"
+
+#include <QColor>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+class DesktopFixture {
+public:
+    // XDG_DATA_HOME is Root()/home, XDG_DATA_DIRS Root()/a then Root()/b, and
+    // Root()/bin comes first on PATH; all put back when the fixture ends.
+    DesktopFixture();
+    DesktopFixture(const DesktopFixture&) = delete;
+    DesktopFixture& operator=(const DesktopFixture&) = delete;
+
+    QString Root() const { return m_strRoot; }
+    // An executable file below Root(); its path.
+    QString Program(const QString& strRelPath);
+    // A file below Root() with this text; "@ROOT@" in it stands for Root().
+    void File(const QString& strRelPath, QByteArray text);
+    // A desktop entry of the application kind; extra holds further lines.
+    void Entry(const QString& strRelPath, const QByteArray& exec, const QByteArray& icon,
+               const QByteArray& extra = QByteArray());
+    // A 16-pixel icon of one colour in the hicolor theme of Root()/a.
+    void ThemeIcon(const QString& strName, const QColor& color);
+    // A 16-pixel picture of one colour below Root(); its path.
+    QString Picture(const QString& strRelPath, const QColor& color);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_strRoot;
+    EnvGuard m_env;
+};
+
+} // namespace testing_support
