@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -119,12 +120,21 @@ QByteArray ShortNameOf(const QString& strProgram)
     return QFile::encodeName(QFileInfo(strProgram).fileName()).left(15);
 }
 
+// The pkexec on the search path, as a shell would start it; else the system's.
+QString PkexecOnPath()
+{
+    const QString strFound = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    return strFound.isEmpty() ? QStringLiteral("/usr/bin/pkexec") : strFound;
+}
+
 class LinuxElevator final : public IElevator {
 public:
     explicit LinuxElevator(ElevatorSetup setup) : m_setup(std::move(setup))
     {
         if (!m_setup.fnIsAdmin)
             m_setup.fnIsAdmin = [] { return ::geteuid() == 0; };
+        if (m_setup.strPkexec.isEmpty())
+            m_setup.strPkexec = PkexecOnPath();
         if (QCoreApplication* pApp = QCoreApplication::instance())
             QObject::connect(pApp, &QCoreApplication::aboutToQuit, &m_context, [this] { EndWaits(); });
     }

@@ -323,6 +323,16 @@ TEST_F(Elevator, StartNotWaitedReturnsOnceHandedOver)
     EXPECT_TRUE(WaitGone(ReadAll(Folder(strInstaller) + Q("/pid"))));
 }
 
+// Without a path of its own, pkexec is the one a shell would find.
+TEST_F(Elevator, PkexecFoundOnTheSearchPath)
+{
+    FakePkexec(HandOver());
+    m_env.Set("PATH", (m_strDir + Q("/bin:")).toUtf8() + qgetenv("PATH"));
+    const QString strInstaller = Installer(Q("setup"), "exit 5");
+    ExpectResult(Create(false, QString())->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 5);
+    EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), "[" + strInstaller.toUtf8() + "]\n[/silent]\n");
+}
+
 TEST_F(Elevator, MissingPkexecStartsNothing)
 {
     const QString strInstaller = Installer(Q("setup"), "exit 0");

@@ -108,7 +108,8 @@ public:
 };
 
 struct ElevatorSetup {
-    QString strPkexec = QStringLiteral("/usr/bin/pkexec");
+    // Empty: pkexec as found on the search path, else /usr/bin/pkexec.
+    QString strPkexec;
     // Whether this process has administrator rights already; unset: the effective user is root.
     std::function<bool()> fnIsAdmin;
 };
