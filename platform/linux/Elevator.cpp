@@ -1,6 +1,9 @@
 // Starts programs as root: directly when we are root already, else through
 // pkexec. Waits run a local event loop woken by the child's pidfd, so they
-// cost no processor time and the windows stay alive.
+// cost no processor time and the windows stay alive. Only programs are
+// started, by their path: a file that is neither an ELF image nor a "#!"
+// script (a server's error page saved under the installer's name) is never
+// handed to a root shell, which execvp, and env through pkexec, would do.
 #include "platform/Services.h"
 
 #include "Spawn.h"
@@ -29,7 +32,8 @@ namespace platform {
 namespace {
 
 using spawn::Argv;
-using spawn::ExecOrReport;
+using spawn::CheckProgramFile;
+using spawn::ExecFileOrReport;
 using spawn::ForkWithErrorPipe;
 using spawn::WaitFor;
 
@@ -147,6 +151,8 @@ public:
         // A downloaded file comes without execute rights.
         if (QFileInfo(strPath).isFile())
             QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
+        if (const int err = CheckProgramFile(strPath); err != 0)
+            return {.intErrorCode = err};
         const QStringList slCommand = QStringList{strPath} + QProcess::splitCommand(strParams);
         if (m_setup.fnIsAdmin())
             return StartDirectly(slCommand, fWait);
@@ -165,7 +171,7 @@ private:
     {
         const Argv argv(slCommand);
         Child child;
-        const int err = ForkWithErrorPipe([&](int errFd) { ExecOrReport(argv, errFd); }, &child.pid);
+        const int err = ForkWithErrorPipe([&](int errFd) { ExecFileOrReport(argv, errFd); }, &child.pid);
         if (err != 0) {
             if (child.pid > 0)
                 WaitFor(child.pid, nullptr);
@@ -193,7 +199,7 @@ private:
         const int err = ForkWithErrorPipe(
             [&](int errFd) {
                 ::fcntl(handOver[1], F_SETFD, 0);
-                ExecOrReport(argv, errFd, handOver[1]);
+                ExecFileOrReport(argv, errFd, handOver[1]);
             },
             &child.pid);
         ::close(handOver[1]);

@@ -413,6 +413,43 @@ TEST_F(Elevator, EndingWhilePkexecAsks)
     EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
 }
 
+// Only programs are started: a file with neither an ELF header nor "#!" (a
+// server's page saved under the installer's name) reaches neither a shell nor
+// pkexec, on either road.
+TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
+{
+    const QString strMark = m_strDir + Q("/mark");
+    struct Content {
+        const char* pszName;
+        QByteArray bytes;
+    };
+    const Content contents[] = {
+        {"a text page", "id -u >'" + strMark.toUtf8() + "'\n"},
+        {"an HTML page", "<html><body>id -u >'" + strMark.toUtf8() + "'</body></html>\n"},
+        {"an empty file", ""},
+        {"a cut ELF header", QByteArray("\x7f" "EL")},
+    };
+    m_env.Set("DISPLAY", ":5");
+    const QString strPkexec = FakePkexec(HandOver());
+    int intRun = 0;
+    for (const bool fAdmin : {true, false}) {
+        for (const Content& c : contents) {
+            SCOPED_TRACE(std::string(c.pszName) + (fAdmin ? " as administrator" : " through pkexec"));
+            QFile::remove(strMark);
+            const QString strFile = m_strDir + Q("/page %1").arg(++intRun);
+            WriteFile(strFile, c.bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strFile, Q("/silent"), true), false, false, false, 0,
+                         ENOEXEC);
+            EXPECT_FALSE(QFileInfo::exists(strMark));
+            EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
+        }
+        // A program of the machine's own kind still starts.
+        const QString strProgram = m_strDir + Q("/true %1").arg(++intRun);
+        ASSERT_TRUE(QFile::copy(Q("/bin/true"), strProgram));
+        ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strProgram, Q("/silent"), true), true, false, true, 0);
+    }
+}
+
 // A quit ends every nested loop, the wait's too; after it no wait is begun.
 TEST_F(Elevator, QuitEndsTheWait)
 {

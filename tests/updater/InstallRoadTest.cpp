@@ -498,6 +498,38 @@ TEST_F(InstallRoad, BlankAddressIsAFailedDownloadAndNothingStarts)
     EXPECT_TRUE(frm->btnDownload->isEnabled());
 }
 
+// A server that answers with a page under the installer's name: the page is
+// never run, the module stays out of date and the update fails.
+TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
+{
+    const QString strMark = Home(QStringLiteral("mark"));
+    const QByteArray pages[] = {
+        "id -u >'" + strMark.toUtf8() + "'\n",
+        "<html><body>Pagina non trovata</body></html>\n",
+    };
+    for (const QByteArray& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        QFile::remove(strMark);
+        server.Serve("/hv/Strumenti-setup", page);
+        Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+        EXPECT_FALSE(QFileInfo::exists(strMark));
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+        EXPECT_EQ(Images(), QList<int>{2});
+        EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+    }
+}
+
 TEST_F(InstallRoad, PackageSequences)
 {
     struct Case {

@@ -99,9 +99,11 @@ public:
     virtual ~IElevator() = default;
     // Starts strProgram, made executable for its owner first, with the
     // parameter text of a Windows start (" " gives no argument, "/silent"
-    // one). With fWait it waits for the program's end; without, it still waits
-    // until the rights are granted or refused. Both waits process events and
-    // end early once the application is ending.
+    // one). Only a program is started (an ELF image or a "#!" script; any
+    // other file gives ENOEXEC), never through a shell. With fWait it waits
+    // for the program's end; without, it still waits until the rights are
+    // granted or refused. Both waits process events and end early once the
+    // application is ending.
     virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) = 0;
     // The application is ending: the running waits end now, later ones at once.
     virtual void EndWaits() = 0;
