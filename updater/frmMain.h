@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCloseEvent;
 class QFrame;
@@ -202,9 +203,11 @@ private:
     bool AskToUpdate();
     // The product's package; true when it was started and the window closed.
     bool InstallPackage();
-    // The out-of-date modules in list order; true when the updater's own
-    // installer was started and the window closed.
+    // The out-of-date modules in list order, the updater's own last; true
+    // when its installer was started and the window closed.
     bool InstallModules();
+    // Downloads a row's installer; its file, or nothing when the download failed.
+    std::optional<QString> DownloadInstaller(int intRow);
     // The file a download of this address is stored in.
     QString DownloadTarget(const QString& strUrl) const;
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);

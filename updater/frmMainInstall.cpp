@@ -119,37 +119,50 @@ bool TFormMain::InstallPackage()
 
 bool TFormMain::InstallModules()
 {
-    bool fClosed = false;
+    // The updater's own installer replaces the running program, and pkexec
+    // refuses to start anything for a caller that has ended: it comes once
+    // every other installer has ended.
+    QList<int> ownRows;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (m_pModules->ImageIndex(i) != icons::kToUpdate)
             continue;
-        // 6.1
-        const QString strName = m_pModules->Caption(i);
-        const QString strUrl = m_pModules->SubItem(i, kUrlSubItem);
-        const QString strTarget = DownloadTarget(strUrl);
-        m_pModules->SetImageIndex(i, icons::kDownloading);
-        // 6.2: a blank address is a failed download too, so nothing is started for it.
-        if (!DownloadWithStatus(strUrl)) {
-            ShowInstallDownloadFailed(strName, strUrl);
+        if (m_pModules->Caption(i) == kOwnModule) {
+            ownRows << i;
             continue;
         }
-        // 6.3
-        m_pModules->SetImageIndex(i, icons::kStarted);
-        sbStatusPanels[0]->setText(kInstalling + strName);
-        objGlobal->ProcessMessages();
-        if (strName == kOwnModule) {
-            // 6.4: not awaited; the later installers are still started, and
-            // their waits end with the application.
-            if (objGlobal->RunAsAdministrator(this, strTarget, kSilentParam, false) && !fClosed) {
-                CloseForReplacement();
-                fClosed = true;
-            }
-        } else {
-            // 6.5: the verdict tells whether it worked.
-            InstallModuleAndWait(strTarget);
+        // 6.5: the verdict tells whether it worked.
+        if (const std::optional<QString> strTarget = DownloadInstaller(i))
+            InstallModuleAndWait(*strTarget);
+    }
+    // 6.4: not awaited; the window closes once it runs.
+    bool fClosed = false;
+    for (const int i : std::as_const(ownRows)) {
+        const std::optional<QString> strTarget = DownloadInstaller(i);
+        if (strTarget && objGlobal->RunAsAdministrator(this, *strTarget, kSilentParam, false) && !fClosed) {
+            CloseForReplacement();
+            fClosed = true;
         }
     }
     return fClosed;
+}
+
+std::optional<QString> TFormMain::DownloadInstaller(int intRow)
+{
+    // 6.1
+    const QString strName = m_pModules->Caption(intRow);
+    const QString strUrl = m_pModules->SubItem(intRow, kUrlSubItem);
+    const QString strTarget = DownloadTarget(strUrl);
+    m_pModules->SetImageIndex(intRow, icons::kDownloading);
+    // 6.2: a blank address is a failed download too, so nothing is started for it.
+    if (!DownloadWithStatus(strUrl)) {
+        ShowInstallDownloadFailed(strName, strUrl);
+        return std::nullopt;
+    }
+    // 6.3
+    m_pModules->SetImageIndex(intRow, icons::kStarted);
+    sbStatusPanels[0]->setText(kInstalling + strName);
+    objGlobal->ProcessMessages();
+    return strTarget;
 }
 
 QString TFormMain::DownloadTarget(const QString& strUrl) const

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,11 +211,13 @@ private:
             return {.intErrorCode = err};
         }
         child.pidFd = PidFdOpen(child.pid);
-        // Nothing is ever written: readable means closed.
-        const bool fAnswered = Wait(handOver[0]) == Woken::Ready;
+        // Nothing is ever written: readable means closed. pkexec refuses a
+        // program whose caller has ended ("dead parents"), so this wait goes
+        // on, the application's end or not, until the user has answered.
+        Wait(handOver[0], {}, Cut::Never);
         ::close(handOver[0]);
         ElevatedStart result;
-        if (!fAnswered || child.pidFd < 0) {
+        if (child.pidFd < 0) {
             m_reaper.Adopt(child);
             return result;
         }
@@ -226,11 +229,7 @@ private:
             const QByteArray name = ShortName(child.pid);
             return !name.isEmpty() && name != pkexecName;
         };
-        const Woken woken = Wait(child.pidFd, fnHandedOver);
-        if (woken == Woken::Cut) {
-            m_reaper.Adopt(child);
-            return result;
-        }
+        const Woken woken = Wait(child.pidFd, fnHandedOver, Cut::Never);
         if (woken == Woken::Polled || fnHandedOver()) {
             // Without a wait, how the program ends is none of the caller's business.
             ElevatedStart ended;
@@ -253,7 +252,7 @@ private:
     // Fills fEnded and the exit code when the child ends before the wait is cut short.
     void WaitForEnd(const Child& child, ElevatedStart& result)
     {
-        if (child.pidFd >= 0 && Wait(child.pidFd) == Woken::Ready)
+        if (child.pidFd >= 0 && Wait(child.pidFd, {}, Cut::ByEnding) == Woken::Ready)
             Reap(child, result);
         else
             m_reaper.Adopt(child);
@@ -269,13 +268,16 @@ private:
     }
 
     enum class Woken { Ready, Polled, Cut };
+    // ByEnding: the application's ending, or a quit, cuts the wait short.
+    // Never: the wait goes on without events once the loops have been ended.
+    enum class Cut { ByEnding, Never };
 
     // Processes events until fd is readable, or fnPoll (asked now and every
     // few milliseconds) is true; Cut when the application's ending ended the
     // wait (also a quit, which ends every nested loop).
-    Woken Wait(int fd, const std::function<bool()>& fnPoll = {})
+    Woken Wait(int fd, const std::function<bool()>& fnPoll, Cut cut)
     {
-        if (m_fEnding)
+        if (cut == Cut::ByEnding && m_fEnding)
             return Woken::Cut;
         if (fnPoll && fnPoll())
             return Woken::Polled;
@@ -297,10 +299,27 @@ private:
             });
             poll.start(5);
         }
-        m_waits.push_back(&loop);
+        if (cut == Cut::ByEnding)
+            m_waits.push_back(&loop);
         loop.exec();
-        m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+        if (cut == Cut::ByEnding)
+            m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+        // After a quit no event loop runs any more: the rest of the wait blocks.
+        if (woken == Woken::Cut && cut == Cut::Never)
+            woken = Block(fd, fnPoll);
         return woken;
+    }
+
+    static Woken Block(int fd, const std::function<bool()>& fnPoll)
+    {
+        pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+        for (;;) {
+            const int n = ::poll(&ready, 1, fnPoll ? 5 : -1);
+            if (n > 0 || (n < 0 && errno != EINTR))
+                return Woken::Ready;
+            if (fnPoll && fnPoll())
+                return Woken::Polled;
+        }
     }
 
     ElevatorSetup m_setup;

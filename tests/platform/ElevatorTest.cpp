@@ -394,22 +394,58 @@ TEST_F(Elevator, EndingStopsTheWaitAndLaterOnes)
     EXPECT_TRUE(WaitForFile(Folder(strSecond) + Q("/args")));
 }
 
-// Ending while pkexec still asks: the start is not known, the prompt stays.
-TEST_F(Elevator, EndingWhilePkexecAsks)
+// Ending while pkexec still asks: pkexec refuses a caller that has ended, so
+// the start still waits for the answer; only the wait for the program's end
+// is cut short.
+TEST_F(Elevator, EndingWhilePkexecAsksStillWaitsForTheAnswer)
+{
+    for (const bool fWait : {false, true}) {
+        SCOPED_TRACE(fWait ? "waited" : "not waited");
+        const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
+        QFile::remove(m_strDir + Q("/bin/pkexec.args"));
+        QFile::remove(m_strDir + Q("/bin/answer"));
+        const QString strInstaller = WaitingInstaller(fWait ? Q("waited") : Q("left"));
+        platform::IElevator* elevator = Create(false, strPkexec);
+        // The application ends while the prompt is up; the user answers after.
+        QTimer ending;
+        QObject::connect(&ending, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
+                ending.stop();
+                elevator->EndWaits();
+                WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+        });
+        ending.start(10);
+        ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), fWait), true, false, false, 0);
+        EXPECT_FALSE(ending.isActive());
+        EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
+    }
+}
+
+// After a quit no event loop runs; the start blocks until pkexec has answered.
+TEST_F(Elevator, QuitWhilePkexecAsksStillWaitsForTheAnswer)
 {
     const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
     const QString strInstaller = WaitingInstaller(Q("setup"));
     platform::IElevator* elevator = Create(false, strPkexec);
-    QTimer ending;
-    QObject::connect(&ending, &QTimer::timeout, [&] {
+    ElevatedStart result;
+    bool fReturned = false;
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
         if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
-            ending.stop();
-            elevator->EndWaits();
+            quit.stop();
+            QCoreApplication::quit();
+            WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     });
-    ending.start(10);
-    ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), false), false, false, false, 0);
-    WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTimer::singleShot(0, [&] {
+        quit.start(10);
+        result = elevator->StartElevated(strInstaller, Q("/silent"), true);
+        fReturned = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(fReturned);
+    ExpectResult(result, true, false, false, 0);
     EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
 }
 

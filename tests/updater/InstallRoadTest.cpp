@@ -680,13 +680,13 @@ protected:
 
 } // namespace
 
-TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSequence)
+// Listed first, the updater's own installer is started last, once the others
+// have ended: pkexec refuses whatever a caller that has ended asks of it.
+TEST_F(OwnInstaller, StartsLastOnceTheOthersHaveEndedAndTheProgramEndsAfterTheSequence)
 {
     ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
-    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"),
-                   true);
-    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"),
-                   true);
+    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
     vu_testing::WriteUpdaterProgram();
     Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
               QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
@@ -708,6 +708,13 @@ TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSeq
 
     QStringList slEvents;
     QList<int> imagesAtEnd;
+    // The modules as the updater's own installer finds them.
+    QStringList slVersionsAtOwnStart;
+    elevator.fnOnStart = [&](const QString& strName) {
+        if (strName == QStringLiteral("VantaUpdater-setup"))
+            slVersionsAtOwnStart = {vu::GetLocalFileVersion(App(QStringLiteral("Hourvane"))),
+                                    vu::GetLocalFileVersion(App(QStringLiteral("Strumenti")))};
+    };
     const QMetaObject::Connection quitting =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { slEvents << QStringLiteral("quit"); });
     const auto fnCreate = [&](const QStringList& slArguments) {
@@ -742,17 +749,15 @@ TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSeq
               0);
     QObject::disconnect(quitting);
 
-    // The updater's own installer is not awaited; the later ones are started
-    // after the waits have been ended, so none of them is awaited either.
-    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("VantaUpdater-setup|/silent|no wait"),
-                                              QStringLiteral("Hourvane-setup|/silent|wait"),
-                                              QStringLiteral("Strumenti-setup|/silent|wait")}));
-    EXPECT_EQ(elevator.endingAtStart, (QList<bool>{false, true, true}));
+    // The others in list order, each awaited; the updater's own last, not awaited.
+    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
+                                              QStringLiteral("Strumenti-setup|/silent|wait"),
+                                              QStringLiteral("VantaUpdater-setup|/silent|no wait")}));
+    EXPECT_EQ(elevator.endingAtStart, (QList<bool>{false, false, false}));
+    EXPECT_EQ(slVersionsAtOwnStart, (QStringList{QStringLiteral("1.5.0.0"), QStringLiteral("2.1.0.0")}));
     for (const QString& strName :
          {QStringLiteral("VantaUpdater-setup"), QStringLiteral("Hourvane-setup"), QStringLiteral("Strumenti-setup")})
         EXPECT_TRUE(WaitUntil([&] { return ArgsOf(strName) == "[/silent]\n"; })) << strName.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Hourvane-setup.done")));
-    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Strumenti-setup.done")));
     // The program ended only once the sequence had returned, with no new reading and no verdict.
     EXPECT_EQ(slEvents, (QStringList{QStringLiteral("closed"), QStringLiteral("sequence ended"),
                                      QStringLiteral("quit")}));

@@ -100,12 +100,14 @@ public:
     // Starts strProgram, made executable for its owner first, with the
     // parameter text of a Windows start (" " gives no argument, "/silent"
     // one). Only a program is started (an ELF image or a "#!" script; any
-    // other file gives ENOEXEC), never through a shell. With fWait it waits
-    // for the program's end; without, it still waits until the rights are
-    // granted or refused. Both waits process events and end early once the
-    // application is ending.
+    // other file gives ENOEXEC), never through a shell. Every start waits
+    // until the rights are granted or refused, also once the application is
+    // ending: pkexec refuses a caller that has ended. With fWait it then waits
+    // for the program's end; that wait ends early once the application is
+    // ending. The waits process events while the application's loops run.
     virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) = 0;
-    // The application is ending: the running waits end now, later ones at once.
+    // The application is ending: the running waits for a program's end end
+    // now, later ones at once.
     virtual void EndWaits() = 0;
 };
 
