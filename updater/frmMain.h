@@ -213,9 +213,11 @@ private:
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);
     // A program that replaces the updater runs: the window closes without asking.
     void CloseForReplacement();
-    // The comparison after the installers, with its verdict; true when
-    // something is still out of date.
-    bool CheckAfterUpdate();
+    // The comparison after the installers, with its verdict over the modules
+    // that were to be updated before them; true when something is still out of date.
+    bool CheckAfterUpdate(const QStringList& slToUpdate);
+    // The modules an update left behind stay to be updated, as after a check.
+    void KeepToUpdate(const QStringList& slNotUpdated);
 
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;

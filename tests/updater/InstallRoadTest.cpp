@@ -498,6 +498,69 @@ TEST_F(InstallRoad, BlankAddressIsAFailedDownloadAndNothingStarts)
     EXPECT_TRUE(frm->btnDownload->isEnabled());
 }
 
+// The verdict is over the modules that were to be updated: one that its
+// installer left without a readable version is not up to date, though no
+// longer older. It stays to be updated, under no check mark, and "Aggiorna"
+// tries it again.
+TEST_F(InstallRoad, ModuleLeftWithoutAReadableVersionFailsTheUpdate)
+{
+    struct Case {
+        const char* szName;
+        QByteArray action;
+        QString strLocal;
+    };
+    const QByteArray tools = App(QStringLiteral("Strumenti")).toUtf8();
+    const Case cases[] = {
+        {"the installer removes its module", "rm -f '" + tools + "'\n", QStringLiteral("???")},
+        {"it writes a file without a version block", "printf 'nuovo' >'" + tools + "'\n", QStringLiteral("...")},
+    };
+    const QList<QIcon> icons = vu::icons::ImageList();
+    const auto fnSummaryShows = [&](int intImage) {
+        return frm->imgModsToUpg->pixmap().toImage() == icons[intImage].pixmap(16, 16).toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+        server.Serve("/hv/Strumenti-setup", "#!/bin/sh\n" + c.action);
+        Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
+                 {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
+                                                  QStringLiteral("Strumenti-setup|/silent|wait")}));
+        EXPECT_EQ(frm->Modules()->SubItem(1, 1), c.strLocal);
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+        EXPECT_EQ(Images(), (QList<int>{1, 2}));
+        EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: Strumenti."));
+        EXPECT_TRUE(fnSummaryShows(vu::icons::kInformation));
+        EXPECT_TRUE(frm->fAtLeastOneToUpdate);
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+        EXPECT_TRUE(frm->TimerBlink->isActive());
+
+        // Tried again with an installer that works.
+        ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                       QStringLiteral("2.1.0.0"));
+        elevator.slStarts.clear();
+        g->presenter.tasks.clear();
+        g->presenter.taskAnswers = {kYes};
+        frm->btnDownload->click();
+        EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kDoneHeading}));
+        EXPECT_EQ(Images(), (QList<int>{1, 1}));
+        EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: nessuno."));
+        EXPECT_TRUE(fnSummaryShows(vu::icons::kUpToDate));
+        EXPECT_FALSE(frm->btnDownload->isEnabled());
+    }
+}
+
 // A server that answers with a page under the installer's name: the page is
 // never run, the module stays out of date and the update fails.
 TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
