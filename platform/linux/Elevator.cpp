@@ -273,8 +273,8 @@ private:
     enum class Cut { ByEnding, Never };
 
     // Processes events until fd is readable, or fnPoll (asked now and every
-    // few milliseconds) is true; Cut when the application's ending ended the
-    // wait (also a quit, which ends every nested loop).
+    // few milliseconds) is true; Cut when the application's ending ended a
+    // wait that it may cut (also a quit, which ends every nested loop).
     Woken Wait(int fd, const std::function<bool()>& fnPoll, Cut cut)
     {
         if (cut == Cut::ByEnding && m_fEnding)
