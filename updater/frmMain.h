@@ -217,17 +217,21 @@ private:
     bool AskToUpdate();
     // The product's package; true when it was started and the window closed.
     bool InstallPackage();
-    // The out-of-date modules in list order; true when the updater's own
-    // installer was started and the window closed.
+    // The out-of-date modules in list order, the updater's own last; true
+    // when its installer was started and the window closed.
     bool InstallModules();
+    // Downloads a row's installer; its file, or nothing when the download failed.
+    std::optional<QString> DownloadInstaller(int intRow);
     // The file a download of this address is stored in.
     QString DownloadTarget(const QString& strUrl) const;
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);
     // A program that replaces the updater runs: the window closes without asking.
     void CloseForReplacement();
-    // The comparison after the installers, with its verdict; true when
-    // something is still out of date.
-    bool CheckAfterUpdate();
+    // The comparison after the installers, with its verdict over the modules
+    // that were to be updated before them; true when something is still out of date.
+    bool CheckAfterUpdate(const QStringList& slToUpdate);
+    // The modules an update left behind stay to be updated, as after a check.
+    void KeepToUpdate(const QStringList& slNotUpdated);
 
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;

@@ -7,6 +7,7 @@
 #include "untCommandFile.h"
 #include "untGlobal.h"
 #include "untModuleList.h"
+#include "untModuleVersions.h"
 #include "untTextLines.h"
 
 #include "platform/Paths.h"
@@ -59,6 +60,12 @@ void TFormMain::DownloadAndInstall()
     bool fReadFailed = false;
     try {
         if (AskToUpdate()) {
+            // The verdict is over these, whatever the comparison makes of them afterwards.
+            QStringList slToUpdate;
+            for (int i = 0; i < m_pModules->rowCount(); ++i) {
+                if (m_pModules->ImageIndex(i) == icons::kToUpdate)
+                    slToUpdate << m_pModules->Caption(i);
+            }
             // 4
             TimerBlink->stop();
             CloseSiblingSetup();
@@ -69,7 +76,7 @@ void TFormMain::DownloadAndInstall()
                 ShowUserMessage(kUsrMsgAfterUpdating);
                 btnDownload->setEnabled(false);
                 if (LoadCommandFile())
-                    fEnableDownload = CheckAfterUpdate();
+                    fEnableDownload = CheckAfterUpdate(slToUpdate);
                 else
                     fReadFailed = true;
             }
@@ -119,37 +126,50 @@ bool TFormMain::InstallPackage()
 
 bool TFormMain::InstallModules()
 {
-    bool fClosed = false;
+    // The updater's own installer replaces the running program, and pkexec
+    // refuses to start anything for a caller that has ended: it comes once
+    // every other installer has ended.
+    QList<int> ownRows;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (m_pModules->ImageIndex(i) != icons::kToUpdate)
             continue;
-        // 6.1
-        const QString strName = m_pModules->Caption(i);
-        const QString strUrl = m_pModules->SubItem(i, kUrlSubItem);
-        const QString strTarget = DownloadTarget(strUrl);
-        m_pModules->SetImageIndex(i, icons::kDownloading);
-        // 6.2: a blank address is a failed download too, so nothing is started for it.
-        if (!DownloadWithStatus(strUrl)) {
-            ShowInstallDownloadFailed(strName, strUrl);
+        if (m_pModules->Caption(i) == kOwnModule) {
+            ownRows << i;
             continue;
         }
-        // 6.3
-        m_pModules->SetImageIndex(i, icons::kStarted);
-        sbStatusPanels[0]->setText(kInstalling + strName);
-        objGlobal->ProcessMessages();
-        if (strName == kOwnModule) {
-            // 6.4: not awaited; the later installers are still started, and
-            // their waits end with the application.
-            if (objGlobal->RunAsAdministrator(this, strTarget, kSilentParam, false) && !fClosed) {
-                CloseForReplacement();
-                fClosed = true;
-            }
-        } else {
-            // 6.5: the verdict tells whether it worked.
-            InstallModuleAndWait(strTarget);
+        // 6.5: the verdict tells whether it worked.
+        if (const std::optional<QString> strTarget = DownloadInstaller(i))
+            InstallModuleAndWait(*strTarget);
+    }
+    // 6.4: not awaited; the window closes once it runs.
+    bool fClosed = false;
+    for (const int i : std::as_const(ownRows)) {
+        const std::optional<QString> strTarget = DownloadInstaller(i);
+        if (strTarget && objGlobal->RunAsAdministrator(this, *strTarget, kSilentParam, false) && !fClosed) {
+            CloseForReplacement();
+            fClosed = true;
         }
     }
     return fClosed;
+}
+
+std::optional<QString> TFormMain::DownloadInstaller(int intRow)
+{
+    // 6.1
+    const QString strName = m_pModules->Caption(intRow);
+    const QString strUrl = m_pModules->SubItem(intRow, kUrlSubItem);
+    const QString strTarget = DownloadTarget(strUrl);
+    m_pModules->SetImageIndex(intRow, icons::kDownloading);
+    // 6.2: a blank address is a failed download too, so nothing is started for it.
+    if (!DownloadWithStatus(strUrl)) {
+        ShowInstallDownloadFailed(strName, strUrl);
+        return std::nullopt;
+    }
+    // 6.3
+    m_pModules->SetImageIndex(intRow, icons::kStarted);
+    sbStatusPanels[0]->setText(kInstalling + strName);
+    objGlobal->ProcessMessages();
+    return strTarget;
 }
 
 QString TFormMain::DownloadTarget(const QString& strUrl) const
@@ -171,13 +191,24 @@ void TFormMain::CloseForReplacement()
     close();
 }
 
-bool TFormMain::CheckAfterUpdate()
+bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
 {
     // 7.4: the definition file already in the download folder.
     m_fComparisonRan = false;
     const bool fStillOld = CompareModuleVersions();
+    // An installer that removed its module, or left one whose version cannot
+    // be read, updated nothing, though the row no longer counts as older.
+    QStringList slNotUpdated;
+    if (m_fComparisonRan) {
+        QList<TRowImage> rows;
+        for (int i = 0; i < m_pModules->rowCount(); ++i)
+            rows.append({m_pModules->Caption(i), m_pModules->ImageIndex(i)});
+        slNotUpdated = ModulesNotUpdated(slToUpdate, rows);
+        if (!slNotUpdated.isEmpty())
+            KeepToUpdate(slNotUpdated);
+    }
     // 7.5: no success without a comparison that read the definition file.
-    if (fStillOld || !m_fComparisonRan) {
+    if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty()) {
         objGlobal->EnMsgBox(this, kFailedText + DistributorName() + u'.', objGlobal->AppTitle(), kFailedHeading,
                             kIconError, kButtonsOk);
         return true;
@@ -185,6 +216,30 @@ bool TFormMain::CheckAfterUpdate()
     // 7.6
     objGlobal->EnMsgBox(this, kDoneText, objGlobal->AppTitle(), kDoneHeading, kIconInformation, kButtonsOk);
     return false;
+}
+
+void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
+{
+    // Marked as the check marks them, so the summary line never shows its
+    // check mark over them and "Aggiorna" tries them again.
+    QStringList slNames;
+    for (int i = 0; i < m_pModules->rowCount(); ++i) {
+        if (slNotUpdated.contains(m_pModules->Caption(i)))
+            m_pModules->SetImageIndex(i, icons::kToUpdate);
+        if (m_pModules->ImageIndex(i) == icons::kToUpdate)
+            slNames << m_pModules->Caption(i);
+    }
+    // A module whose row is gone is named all the same.
+    for (const QString& strName : slNotUpdated) {
+        if (!slNames.contains(strName))
+            slNames << strName;
+    }
+    fAtLeastOneToUpdate = true;
+    // A package's line names the product, as the check wrote it.
+    if (!fNeedSuiteFull && !fNeedSuiteUpgrade)
+        labModsToUpg->setText(ModsToUpgLabel(slNames.join(QStringLiteral(", "))));
+    ShowSummaryImage(imgModsToUpg, icons::kInformation);
+    TimerBlink->start();
 }
 
 bool TFormMain::InstallModuleAndWait(const QString& strInstaller)

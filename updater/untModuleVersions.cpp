@@ -96,7 +96,7 @@ TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const Q
     } else {
         result.strLabFullSuiteDownload = kLabSuiteNotNeeded;
     }
-    result.strLabModsToUpg = kLabModsToUpg + (Trim(strNames).isEmpty() ? kNoModules : strNames) + u'.';
+    result.strLabModsToUpg = ModsToUpgLabel(strNames);
     return result;
 }
 
@@ -113,6 +113,31 @@ TModuleCheck CompareModuleVersions(const QString& strDefFile, const QList<TCompa
     check.strReadErrDescr = read.strErrDescr;
     check.comparison = CompareModuleVersions(read.defs, rows, settings);
     return check;
+}
+
+QString ModsToUpgLabel(const QString& strNames)
+{
+    return kLabModsToUpg + (Trim(strNames).isEmpty() ? kNoModules : strNames) + u'.';
+}
+
+QStringList ModulesNotUpdated(const QStringList& slToUpdate, const QList<TRowImage>& rows)
+{
+    QStringList slNotUpdated;
+    for (const QString& strName : slToUpdate) {
+        if (slNotUpdated.contains(strName))
+            continue;
+        bool fFound = false;
+        bool fUpToDate = true;
+        for (const TRowImage& row : rows) {
+            if (row.strCaption != strName)
+                continue;
+            fFound = true;
+            fUpToDate = fUpToDate && row.intImage == kImgUpToDate;
+        }
+        if (!fFound || !fUpToDate)
+            slNotUpdated.append(strName);
+    }
+    return slNotUpdated;
 }
 
 } // namespace vu

@@ -103,4 +103,19 @@ struct TModuleCheck {
 TModuleCheck CompareModuleVersions(const QString& strDefFile, const QList<TCompareRowIn>& rows,
                                    const TCompareSettings& settings);
 
+// The modules-to-update line over a list of names ("nessuno" when it is blank).
+QString ModsToUpgLabel(const QString& strNames);
+
+// A row as the comparison after an update left it.
+struct TRowImage {
+    QString strCaption;
+    int intImage = kImgUnknown;
+};
+
+// The modules of slToUpdate (the rows that were to be updated before the
+// installers ran) that the rows do not show up to date now: a module without
+// a row, or with a row that is unknown or still older. Each name once, in the
+// order of slToUpdate.
+QStringList ModulesNotUpdated(const QStringList& slToUpdate, const QList<TRowImage>& rows);
+
 } // namespace vu

@@ -1,6 +1,9 @@
 // Starts programs as root: directly when we are root already, else through
 // pkexec. Waits run a local event loop woken by the child's pidfd, so they
-// cost no processor time and the windows stay alive.
+// cost no processor time and the windows stay alive. Only programs are
+// started, by their path: a file that is neither an ELF image nor a "#!"
+// script (a server's error page saved under the installer's name) is never
+// handed to a root shell, which execvp, and env through pkexec, would do.
 #include "platform/Services.h"
 
 #include "Spawn.h"
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +33,8 @@ namespace platform {
 namespace {
 
 using spawn::Argv;
-using spawn::ExecOrReport;
+using spawn::CheckProgramFile;
+using spawn::ExecFileOrReport;
 using spawn::ForkWithErrorPipe;
 using spawn::WaitFor;
 
@@ -119,12 +125,21 @@ QByteArray ShortNameOf(const QString& strProgram)
     return QFile::encodeName(QFileInfo(strProgram).fileName()).left(15);
 }
 
+// The pkexec on the search path, as a shell would start it; else the system's.
+QString PkexecOnPath()
+{
+    const QString strFound = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+    return strFound.isEmpty() ? QStringLiteral("/usr/bin/pkexec") : strFound;
+}
+
 class LinuxElevator final : public IElevator {
 public:
     explicit LinuxElevator(ElevatorSetup setup) : m_setup(std::move(setup))
     {
         if (!m_setup.fnIsAdmin)
             m_setup.fnIsAdmin = [] { return ::geteuid() == 0; };
+        if (m_setup.strPkexec.isEmpty())
+            m_setup.strPkexec = PkexecOnPath();
         if (QCoreApplication* pApp = QCoreApplication::instance())
             QObject::connect(pApp, &QCoreApplication::aboutToQuit, &m_context, [this] { EndWaits(); });
     }
@@ -137,6 +152,8 @@ public:
         // A downloaded file comes without execute rights.
         if (QFileInfo(strPath).isFile())
             QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
+        if (const int err = CheckProgramFile(strPath); err != 0)
+            return {.intErrorCode = err};
         const QStringList slCommand = QStringList{strPath} + QProcess::splitCommand(strParams);
         if (m_setup.fnIsAdmin())
             return StartDirectly(slCommand, fWait);
@@ -155,7 +172,7 @@ private:
     {
         const Argv argv(slCommand);
         Child child;
-        const int err = ForkWithErrorPipe([&](int errFd) { ExecOrReport(argv, errFd); }, &child.pid);
+        const int err = ForkWithErrorPipe([&](int errFd) { ExecFileOrReport(argv, errFd); }, &child.pid);
         if (err != 0) {
             if (child.pid > 0)
                 WaitFor(child.pid, nullptr);
@@ -183,7 +200,7 @@ private:
         const int err = ForkWithErrorPipe(
             [&](int errFd) {
                 ::fcntl(handOver[1], F_SETFD, 0);
-                ExecOrReport(argv, errFd, handOver[1]);
+                ExecFileOrReport(argv, errFd, handOver[1]);
             },
             &child.pid);
         ::close(handOver[1]);
@@ -194,11 +211,13 @@ private:
             return {.intErrorCode = err};
         }
         child.pidFd = PidFdOpen(child.pid);
-        // Nothing is ever written: readable means closed.
-        const bool fAnswered = Wait(handOver[0]) == Woken::Ready;
+        // Nothing is ever written: readable means closed. pkexec refuses a
+        // program whose caller has ended ("dead parents"), so this wait goes
+        // on, the application's end or not, until the user has answered.
+        Wait(handOver[0], {}, Cut::Never);
         ::close(handOver[0]);
         ElevatedStart result;
-        if (!fAnswered || child.pidFd < 0) {
+        if (child.pidFd < 0) {
             m_reaper.Adopt(child);
             return result;
         }
@@ -210,11 +229,7 @@ private:
             const QByteArray name = ShortName(child.pid);
             return !name.isEmpty() && name != pkexecName;
         };
-        const Woken woken = Wait(child.pidFd, fnHandedOver);
-        if (woken == Woken::Cut) {
-            m_reaper.Adopt(child);
-            return result;
-        }
+        const Woken woken = Wait(child.pidFd, fnHandedOver, Cut::Never);
         if (woken == Woken::Polled || fnHandedOver()) {
             // Without a wait, how the program ends is none of the caller's business.
             ElevatedStart ended;
@@ -237,7 +252,7 @@ private:
     // Fills fEnded and the exit code when the child ends before the wait is cut short.
     void WaitForEnd(const Child& child, ElevatedStart& result)
     {
-        if (child.pidFd >= 0 && Wait(child.pidFd) == Woken::Ready)
+        if (child.pidFd >= 0 && Wait(child.pidFd, {}, Cut::ByEnding) == Woken::Ready)
             Reap(child, result);
         else
             m_reaper.Adopt(child);
@@ -253,13 +268,16 @@ private:
     }
 
     enum class Woken { Ready, Polled, Cut };
+    // ByEnding: the application's ending, or a quit, cuts the wait short.
+    // Never: the wait goes on without events once the loops have been ended.
+    enum class Cut { ByEnding, Never };
 
     // Processes events until fd is readable, or fnPoll (asked now and every
-    // few milliseconds) is true; Cut when the application's ending ended the
-    // wait (also a quit, which ends every nested loop).
-    Woken Wait(int fd, const std::function<bool()>& fnPoll = {})
+    // few milliseconds) is true; Cut when the application's ending ended a
+    // wait that it may cut (also a quit, which ends every nested loop).
+    Woken Wait(int fd, const std::function<bool()>& fnPoll, Cut cut)
     {
-        if (m_fEnding)
+        if (cut == Cut::ByEnding && m_fEnding)
             return Woken::Cut;
         if (fnPoll && fnPoll())
             return Woken::Polled;
@@ -281,10 +299,27 @@ private:
             });
             poll.start(5);
         }
-        m_waits.push_back(&loop);
+        if (cut == Cut::ByEnding)
+            m_waits.push_back(&loop);
         loop.exec();
-        m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+        if (cut == Cut::ByEnding)
+            m_waits.erase(std::find(m_waits.begin(), m_waits.end(), &loop));
+        // After a quit no event loop runs any more: the rest of the wait blocks.
+        if (woken == Woken::Cut && cut == Cut::Never)
+            woken = Block(fd, fnPoll);
         return woken;
+    }
+
+    static Woken Block(int fd, const std::function<bool()>& fnPoll)
+    {
+        pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+        for (;;) {
+            const int n = ::poll(&ready, 1, fnPoll ? 5 : -1);
+            if (n > 0 || (n < 0 && errno != EINTR))
+                return Woken::Ready;
+            if (fnPoll && fnPoll())
+                return Woken::Polled;
+        }
     }
 
     ElevatorSetup m_setup;

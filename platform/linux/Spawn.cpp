@@ -1,7 +1,10 @@
 #include "Spawn.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <csignal>
+#include <string_view>
 
 #include <sys/wait.h>
 
@@ -39,6 +42,24 @@ void CloseInherited(int keepA, int keepB)
     CloseRange(high + 1, kLast);
 }
 
+// Signals as a fresh program expects them; only the standard descriptors,
+// errFd and keepFd stay open.
+void PrepareChild(int errFd, int keepFd)
+{
+    sigset_t all;
+    sigemptyset(&all);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    CloseInherited(errFd, keepFd);
+}
+
+[[noreturn]] void ReportAndExit(int errFd)
+{
+    const int err = errno;
+    [[maybe_unused]] ssize_t n = write(errFd, &err, sizeof err);
+    _exit(127);
+}
+
 } // namespace
 
 Argv::Argv(const QStringList& args)
@@ -52,18 +73,37 @@ Argv::Argv(const QStringList& args)
 
 void ExecOrReport(const Argv& argv, int errFd, int keepFd, const Argv* pEnv)
 {
-    sigset_t all;
-    sigemptyset(&all);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    CloseInherited(errFd, keepFd);
+    PrepareChild(errFd, keepFd);
     if (pEnv)
         execvpe(argv.Program(), argv.pointers.data(), pEnv->pointers.data());
     else
         execvp(argv.Program(), argv.pointers.data());
-    const int err = errno;
-    [[maybe_unused]] ssize_t n = write(errFd, &err, sizeof err);
-    _exit(127);
+    ReportAndExit(errFd);
+}
+
+void ExecFileOrReport(const Argv& argv, int errFd, int keepFd)
+{
+    PrepareChild(errFd, keepFd);
+    execv(argv.Program(), argv.pointers.data());
+    ReportAndExit(errFd);
+}
+
+int CheckProgramFile(const QString& strPath)
+{
+    const int fd = open(QFile::encodeName(strPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char head[4] = {};
+    ssize_t n;
+    do {
+        n = read(fd, head, sizeof head);
+    } while (n < 0 && errno == EINTR);
+    const int err = n < 0 ? errno : 0;
+    close(fd);
+    if (n < 0)
+        return err;
+    const std::string_view start(head, size_t(n));
+    return start.starts_with("\x7f" "ELF") || start.starts_with("#!") ? 0 : ENOEXEC;
 }
 
 int ReadChildError(int readFd)

@@ -27,8 +27,17 @@ struct Argv {
 // In the child: signals as a fresh program expects them, every descriptor but
 // the standard ones, errFd and keepFd closed, then exec, with the environment
 // pEnv ("NAME=value" entries) where one is given; on failure the error number
-// goes through errFd.
+// goes through errFd. A bare name is looked for on PATH, and a file the kernel
+// cannot run is handed to /bin/sh, as a shell would.
 [[noreturn]] void ExecOrReport(const Argv& argv, int errFd, int keepFd = -1, const Argv* pEnv = nullptr);
+
+// The same for a program given by its path: no search, and a file the kernel
+// cannot run is not started (ENOEXEC), never handed to a shell.
+[[noreturn]] void ExecFileOrReport(const Argv& argv, int errFd, int keepFd = -1);
+
+// 0 when the file begins as a program does (an ELF header or "#!"); ENOEXEC
+// when it begins otherwise; the error number when it cannot be read.
+int CheckProgramFile(const QString& strPath);
 
 // Reads the error number a child sent; 0 when exec succeeded (the pipe closed on exec).
 int ReadChildError(int readFd);

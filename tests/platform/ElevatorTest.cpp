@@ -323,6 +323,16 @@ TEST_F(Elevator, StartNotWaitedReturnsOnceHandedOver)
     EXPECT_TRUE(WaitGone(ReadAll(Folder(strInstaller) + Q("/pid"))));
 }
 
+// Without a path of its own, pkexec is the one a shell would find.
+TEST_F(Elevator, PkexecFoundOnTheSearchPath)
+{
+    FakePkexec(HandOver());
+    m_env.Set("PATH", (m_strDir + Q("/bin:")).toUtf8() + qgetenv("PATH"));
+    const QString strInstaller = Installer(Q("setup"), "exit 5");
+    ExpectResult(Create(false, QString())->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 5);
+    EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), "[" + strInstaller.toUtf8() + "]\n[/silent]\n");
+}
+
 TEST_F(Elevator, MissingPkexecStartsNothing)
 {
     const QString strInstaller = Installer(Q("setup"), "exit 0");
@@ -384,23 +394,96 @@ TEST_F(Elevator, EndingStopsTheWaitAndLaterOnes)
     EXPECT_TRUE(WaitForFile(Folder(strSecond) + Q("/args")));
 }
 
-// Ending while pkexec still asks: the start is not known, the prompt stays.
-TEST_F(Elevator, EndingWhilePkexecAsks)
+// Ending while pkexec still asks: pkexec refuses a caller that has ended, so
+// the start still waits for the answer; only the wait for the program's end
+// is cut short.
+TEST_F(Elevator, EndingWhilePkexecAsksStillWaitsForTheAnswer)
+{
+    for (const bool fWait : {false, true}) {
+        SCOPED_TRACE(fWait ? "waited" : "not waited");
+        const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
+        QFile::remove(m_strDir + Q("/bin/pkexec.args"));
+        QFile::remove(m_strDir + Q("/bin/answer"));
+        const QString strInstaller = WaitingInstaller(fWait ? Q("waited") : Q("left"));
+        platform::IElevator* elevator = Create(false, strPkexec);
+        // The application ends while the prompt is up; the user answers after.
+        QTimer ending;
+        QObject::connect(&ending, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
+                ending.stop();
+                elevator->EndWaits();
+                WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+        });
+        ending.start(10);
+        ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), fWait), true, false, false, 0);
+        EXPECT_FALSE(ending.isActive());
+        EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
+    }
+}
+
+// After a quit no event loop runs; the start blocks until pkexec has answered.
+TEST_F(Elevator, QuitWhilePkexecAsksStillWaitsForTheAnswer)
 {
     const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
     const QString strInstaller = WaitingInstaller(Q("setup"));
     platform::IElevator* elevator = Create(false, strPkexec);
-    QTimer ending;
-    QObject::connect(&ending, &QTimer::timeout, [&] {
+    ElevatedStart result;
+    bool fReturned = false;
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
         if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
-            ending.stop();
-            elevator->EndWaits();
+            quit.stop();
+            QCoreApplication::quit();
+            WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
     });
-    ending.start(10);
-    ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), false), false, false, false, 0);
-    WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTimer::singleShot(0, [&] {
+        quit.start(10);
+        result = elevator->StartElevated(strInstaller, Q("/silent"), true);
+        fReturned = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(fReturned);
+    ExpectResult(result, true, false, false, 0);
     EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
+}
+
+// Only programs are started: a file with neither an ELF header nor "#!" (a
+// server's page saved under the installer's name) reaches neither a shell nor
+// pkexec, on either road.
+TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
+{
+    const QString strMark = m_strDir + Q("/mark");
+    struct Content {
+        const char* pszName;
+        QByteArray bytes;
+    };
+    const Content contents[] = {
+        {"a text page", "id -u >'" + strMark.toUtf8() + "'\n"},
+        {"an HTML page", "<html><body>id -u >'" + strMark.toUtf8() + "'</body></html>\n"},
+        {"an empty file", ""},
+        {"a cut ELF header", QByteArray("\x7f" "EL")},
+    };
+    m_env.Set("DISPLAY", ":5");
+    const QString strPkexec = FakePkexec(HandOver());
+    int intRun = 0;
+    for (const bool fAdmin : {true, false}) {
+        for (const Content& c : contents) {
+            SCOPED_TRACE(std::string(c.pszName) + (fAdmin ? " as administrator" : " through pkexec"));
+            QFile::remove(strMark);
+            const QString strFile = m_strDir + Q("/page %1").arg(++intRun);
+            WriteFile(strFile, c.bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strFile, Q("/silent"), true), false, false, false, 0,
+                         ENOEXEC);
+            EXPECT_FALSE(QFileInfo::exists(strMark));
+            EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
+        }
+        // A program of the machine's own kind still starts.
+        const QString strProgram = m_strDir + Q("/true %1").arg(++intRun);
+        ASSERT_TRUE(QFile::copy(Q("/bin/true"), strProgram));
+        ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strProgram, Q("/silent"), true), true, false, true, 0);
+    }
 }
 
 // A quit ends every nested loop, the wait's too; after it no wait is begun.

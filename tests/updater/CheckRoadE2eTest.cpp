@@ -31,6 +31,8 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 
@@ -555,4 +557,132 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
                                             QStringLiteral("Escape")});
     EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(tree.Updater()).isEmpty(); })) << "the updater did not end";
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
+}
+
+// --- the update through pkexec ---
+
+namespace {
+
+// A stand-in for pkexec on the search path: it records how it answered and,
+// after the moment a user takes at the prompt, refuses as pkexec does when its
+// caller has ended meanwhile, or hands over to the program.
+QByteArray StandInPkexec(const QString& strLog)
+{
+    return "#!/bin/bash\n"
+           "log='" + strLog.toUtf8() + "'\n"
+           "parent=$PPID\n"
+           // env, DISPLAY=..., the program, /silent
+           "program=\"${@: -2:1}\"\n"
+           "program=\"${program##*/}\"\n"
+           "i=0\n"
+           "while [ $i -lt 50 ]; do\n"
+           "  if [ \"$(cut -d' ' -f4 /proc/$$/stat)\" != \"$parent\" ]; then\n"
+           "    echo \"refused $program\" >>\"$log\"\n"
+           "    echo 'Refusing to render service to dead parents.' >&2\n"
+           "    exit 127\n"
+           "  fi\n"
+           "  sleep 0.02; i=$((i+1))\n"
+           "done\n"
+           "echo \"handed over $program\" >>\"$log\"\n"
+           // Once authorised pkexec closes every descriptor but the standard ones.
+           "for fd in $(ls /proc/$$/fd); do\n"
+           "  case $fd in 0|1|2|255) ;; *) eval \"exec $fd>&-\" ;; esac\n"
+           "done\n"
+           "exec \"$@\"\n";
+}
+
+// The updater as an ordinary user, who is asked through pkexec: the
+// administrator runs it in a user namespace of its own as uid 1000.
+QProcess* StartAsUser(XSession& session, const QString& strProgram)
+{
+    if (::geteuid() != 0)
+        return session.Start(strProgram);
+    return session.Start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
+                                                     QStringLiteral("--map-group=1000"), strProgram});
+}
+
+} // namespace
+
+// The updater's own row listed before another out-of-date module: that
+// module is installed first and awaited, the updater's own installer is
+// started last, and the updater ends only once both have been handed over.
+TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
+{
+    if (::geteuid() == 0) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
+                                                QStringLiteral("--map-group=1000"), QStringLiteral("id"),
+                                                QStringLiteral("-u")});
+        // The road through pkexec is the one users take: it is tested here, not skipped.
+        ASSERT_TRUE(probe.waitForFinished(10000) && probe.readAllStandardOutput() == "1000\n")
+            << "no user namespace to run the updater as an ordinary user in: "
+            << probe.readAllStandardError().toStdString();
+    }
+    XSession session;
+    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+    TestHttpServer server;
+    InstallTree tree;
+    ASSERT_TRUE(tree.Ok());
+    session.WithoutSystemBus();
+    session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
+
+    const QString strBin = QDir::homePath() + QStringLiteral("/bin");
+    const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
+    QDir().mkpath(strBin);
+    vu_test::WriteBytes(strBin + QStringLiteral("/pkexec"), StandInPkexec(strLog));
+    ASSERT_TRUE(QFile::setPermissions(strBin + QStringLiteral("/pkexec"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    session.SetEnvironmentVariable(QStringLiteral("PATH"), strBin + u':' + qEnvironmentVariable("PATH"));
+
+    // HvTools at 3.1.0.7, whose installer puts 3.1.0.8 in place; the
+    // updater's own installer records its arguments.
+    const QString strTools = QFileInfo(tree.Hourvane()).path() + QStringLiteral("/HvTools");
+    const QString strNew = QDir::homePath() + QStringLiteral("/new/HvTools");
+    const QString strOwnArgs = QDir::homePath() + QStringLiteral("/updater-setup-args");
+    QDir().mkpath(QFileInfo(strNew).path());
+    vu_test::WriteBytes(strTools, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.7")));
+    vu_test::WriteBytes(strNew, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.8")));
+    server.Serve("/hv/HvTools-setup", "#!/bin/sh\ncp '" + strNew.toUtf8() + "' '" + strTools.toUtf8() + "'\n");
+    server.Serve("/hv/VantaUpdater-setup", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >'" +
+                                               strOwnArgs.toUtf8() + "'\n");
+    const QString strUpdater = vu::GetLocalFileVersion(tree.Updater());
+    server.Serve("/hv/versions.def", ("MODULE=VantaUpdater|" + NextBuild(strUpdater) +
+                                      "|15/01/2025\r\nMODULE=HvTools|3.1.0.8|01/03/2025\r\n")
+                                         .toUtf8());
+    const QString strError = tree.WriteCommandFile({
+        QStringLiteral("SOFTWARE_NAME=Hourvane"),
+        QStringLiteral("SERVER_NAME=Local test server"),
+        QStringLiteral("VERSIGN_DEF_FILE_URL=") + server.Url(QStringLiteral("/hv/versions.def")),
+        QStringLiteral("MODULE=VantaUpdater|") + tree.Updater() + u'|' +
+            server.Url(QStringLiteral("/hv/VantaUpdater-setup")) + QStringLiteral("|False"),
+        QStringLiteral("MODULE=HvTools|") + strTools + u'|' + server.Url(QStringLiteral("/hv/HvTools-setup")) +
+            QStringLiteral("|False"),
+    });
+    ASSERT_TRUE(strError.isEmpty()) << strError;
+
+    QProcess* pUpdater = StartAsUser(session, tree.Updater());
+    const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+    ASSERT_TRUE(window) << "the updater shows no window";
+    const QList<QIcon> icons = vu::icons::ImageList();
+    session.PressKeys(*window, {QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
+        return Shows(picture, icons[vu::icons::kToUpdate]);
+    })) << "no row to update";
+    session.PressKeys(*window, {QStringLiteral("Return")});
+    const auto question = WaitForOtherUpdaterWindow(session, {*window});
+    ASSERT_TRUE(question) << "no question";
+    session.PressKeys(*question, {QStringLiteral("Return")});
+
+    // The window closes for the updater's own installer and the program ends.
+    EXPECT_TRUE(WaitForExit(*pUpdater, 60s)) << "the updater did not end";
+    QDeadlineTimer deadline(20s);
+    while (ReadAll(strLog).count('\n') < 2 && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(ReadAll(strLog), QByteArray("handed over HvTools-setup\nhanded over VantaUpdater-setup\n"));
+    EXPECT_EQ(vu::GetLocalFileVersion(strTools), QStringLiteral("3.1.0.8"));
+    // Not awaited: it may still be writing.
+    QDeadlineTimer ownDeadline(20s);
+    while (ReadAll(strOwnArgs) != "[/silent]\n" && !ownDeadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(ReadAll(strOwnArgs), QByteArray("[/silent]\n"));
 }

@@ -498,6 +498,101 @@ TEST_F(InstallRoad, BlankAddressIsAFailedDownloadAndNothingStarts)
     EXPECT_TRUE(frm->btnDownload->isEnabled());
 }
 
+// The verdict is over the modules that were to be updated: one that its
+// installer left without a readable version is not up to date, though no
+// longer older. It stays to be updated, under no check mark, and "Aggiorna"
+// tries it again.
+TEST_F(InstallRoad, ModuleLeftWithoutAReadableVersionFailsTheUpdate)
+{
+    struct Case {
+        const char* szName;
+        QByteArray action;
+        QString strLocal;
+    };
+    const QByteArray tools = App(QStringLiteral("Strumenti")).toUtf8();
+    const Case cases[] = {
+        {"the installer removes its module", "rm -f '" + tools + "'\n", QStringLiteral("???")},
+        {"it writes a file without a version block", "printf 'nuovo' >'" + tools + "'\n", QStringLiteral("...")},
+    };
+    const QList<QIcon> icons = vu::icons::ImageList();
+    const auto fnSummaryShows = [&](int intImage) {
+        return frm->imgModsToUpg->pixmap().toImage() == icons[intImage].pixmap(16, 16).toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+        server.Serve("/hv/Strumenti-setup", "#!/bin/sh\n" + c.action);
+        Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
+                 {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
+                                                  QStringLiteral("Strumenti-setup|/silent|wait")}));
+        EXPECT_EQ(frm->Modules()->SubItem(1, 1), c.strLocal);
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+        EXPECT_EQ(Images(), (QList<int>{1, 2}));
+        EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: Strumenti."));
+        EXPECT_TRUE(fnSummaryShows(vu::icons::kInformation));
+        EXPECT_TRUE(frm->fAtLeastOneToUpdate);
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+        EXPECT_TRUE(frm->TimerBlink->isActive());
+
+        // Tried again with an installer that works.
+        ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                       QStringLiteral("2.1.0.0"));
+        elevator.slStarts.clear();
+        g->presenter.tasks.clear();
+        g->presenter.taskAnswers = {kYes};
+        frm->btnDownload->click();
+        EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kDoneHeading}));
+        EXPECT_EQ(Images(), (QList<int>{1, 1}));
+        EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: nessuno."));
+        EXPECT_TRUE(fnSummaryShows(vu::icons::kUpToDate));
+        EXPECT_FALSE(frm->btnDownload->isEnabled());
+    }
+}
+
+// A server that answers with a page under the installer's name: the page is
+// never run, the module stays out of date and the update fails.
+TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
+{
+    const QString strMark = Home(QStringLiteral("mark"));
+    const QByteArray pages[] = {
+        "id -u >'" + strMark.toUtf8() + "'\n",
+        "<html><body>Pagina non trovata</body></html>\n",
+    };
+    for (const QByteArray& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        QFile::remove(strMark);
+        server.Serve("/hv/Strumenti-setup", page);
+        Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+        EXPECT_FALSE(QFileInfo::exists(strMark));
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+        EXPECT_EQ(Images(), QList<int>{2});
+        EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+    }
+}
+
 TEST_F(InstallRoad, PackageSequences)
 {
     struct Case {
@@ -648,13 +743,13 @@ protected:
 
 } // namespace
 
-TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSequence)
+// Listed first, the updater's own installer is started last, once the others
+// have ended: pkexec refuses whatever a caller that has ended asks of it.
+TEST_F(OwnInstaller, StartsLastOnceTheOthersHaveEndedAndTheProgramEndsAfterTheSequence)
 {
     ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
-    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"),
-                   true);
-    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"),
-                   true);
+    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+    ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
     vu_testing::WriteUpdaterProgram();
     Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
               QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
@@ -676,6 +771,13 @@ TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSeq
 
     QStringList slEvents;
     QList<int> imagesAtEnd;
+    // The modules as the updater's own installer finds them.
+    QStringList slVersionsAtOwnStart;
+    elevator.fnOnStart = [&](const QString& strName) {
+        if (strName == QStringLiteral("VantaUpdater-setup"))
+            slVersionsAtOwnStart = {vu::GetLocalFileVersion(App(QStringLiteral("Hourvane"))),
+                                    vu::GetLocalFileVersion(App(QStringLiteral("Strumenti")))};
+    };
     const QMetaObject::Connection quitting =
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { slEvents << QStringLiteral("quit"); });
     const auto fnCreate = [&](const QStringList& slArguments) {
@@ -710,17 +812,15 @@ TEST_F(OwnInstaller, LaterInstallersStartWithoutWaitAndTheProgramEndsAfterTheSeq
               0);
     QObject::disconnect(quitting);
 
-    // The updater's own installer is not awaited; the later ones are started
-    // after the waits have been ended, so none of them is awaited either.
-    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("VantaUpdater-setup|/silent|no wait"),
-                                              QStringLiteral("Hourvane-setup|/silent|wait"),
-                                              QStringLiteral("Strumenti-setup|/silent|wait")}));
-    EXPECT_EQ(elevator.endingAtStart, (QList<bool>{false, true, true}));
+    // The others in list order, each awaited; the updater's own last, not awaited.
+    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
+                                              QStringLiteral("Strumenti-setup|/silent|wait"),
+                                              QStringLiteral("VantaUpdater-setup|/silent|no wait")}));
+    EXPECT_EQ(elevator.endingAtStart, (QList<bool>{false, false, false}));
+    EXPECT_EQ(slVersionsAtOwnStart, (QStringList{QStringLiteral("1.5.0.0"), QStringLiteral("2.1.0.0")}));
     for (const QString& strName :
          {QStringLiteral("VantaUpdater-setup"), QStringLiteral("Hourvane-setup"), QStringLiteral("Strumenti-setup")})
         EXPECT_TRUE(WaitUntil([&] { return ArgsOf(strName) == "[/silent]\n"; })) << strName.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Hourvane-setup.done")));
-    EXPECT_FALSE(QFileInfo::exists(RanFolder() + QStringLiteral("/Strumenti-setup.done")));
     // The program ended only once the sequence had returned, with no new reading and no verdict.
     EXPECT_EQ(slEvents, (QStringList{QStringLiteral("closed"), QStringLiteral("sequence ended"),
                                      QStringLiteral("quit")}));

@@ -278,6 +278,32 @@ TEST(ModuleVersions, NamesJoinedAfterTheFirstNonBlankOne)
     EXPECT_EQ(result.strLabModsToUpg, QStringLiteral("Moduli da aggiornare: A, B."));
 }
 
+// After an update only an up-to-date row counts as updated; every row of a
+// name must be, and a name without a row was not updated.
+TEST(ModuleVersions, ModulesNotUpdated)
+{
+    const QList<TRowImage> rows{{QStringLiteral("Ok"), kImgUpToDate},      {QStringLiteral("Gone"), kImgUnknown},
+                                {QStringLiteral("Old"), kImgToUpdate},     {QStringLiteral("Twice"), kImgUpToDate},
+                                {QStringLiteral("Twice"), kImgUnknown},    {QStringLiteral("Both"), kImgUpToDate},
+                                {QStringLiteral("Both"), kImgUpToDate}};
+    struct Case {
+        QStringList slToUpdate;
+        QStringList slNotUpdated;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("Ok"), QStringLiteral("Both")}, {}},
+        {{QStringLiteral("Old"), QStringLiteral("Ok"), QStringLiteral("Gone")},
+         {QStringLiteral("Old"), QStringLiteral("Gone")}},
+        {{QStringLiteral("Twice"), QStringLiteral("Twice")}, {QStringLiteral("Twice")}},
+        {{QStringLiteral("Missing"), QStringLiteral("ok")}, {QStringLiteral("Missing"), QStringLiteral("ok")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slToUpdate.join(u',').toStdString());
+        EXPECT_EQ(ModulesNotUpdated(c.slToUpdate, rows), c.slNotUpdated);
+    }
+}
+
 namespace {
 
 class ModuleVersionsFile : public ::testing::Test {

@@ -106,16 +106,21 @@ public:
     virtual ~IElevator() = default;
     // Starts strProgram, made executable for its owner first, with the
     // parameter text of a Windows start (" " gives no argument, "/silent"
-    // one). With fWait it waits for the program's end; without, it still waits
-    // until the rights are granted or refused. Both waits process events and
-    // end early once the application is ending.
+    // one). Only a program is started (an ELF image or a "#!" script; any
+    // other file gives ENOEXEC), never through a shell. Every start waits
+    // until the rights are granted or refused, also once the application is
+    // ending: pkexec refuses a caller that has ended. With fWait it then waits
+    // for the program's end; that wait ends early once the application is
+    // ending. The waits process events while the application's loops run.
     virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) = 0;
-    // The application is ending: the running waits end now, later ones at once.
+    // The application is ending: the running waits for a program's end end
+    // now, later ones at once.
     virtual void EndWaits() = 0;
 };
 
 struct ElevatorSetup {
-    QString strPkexec = QStringLiteral("/usr/bin/pkexec");
+    // Empty: pkexec as found on the search path, else /usr/bin/pkexec.
+    QString strPkexec;
     // Whether this process has administrator rights already; unset: the effective user is root.
     std::function<bool()> fnIsAdmin;
 };
