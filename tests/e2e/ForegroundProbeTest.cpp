@@ -2,6 +2,7 @@
 // usual desktop, bare Xvfb servers for the paths without a window manager,
 // with windows made by this test and by a helper program of its own file.
 #include "QtPrinters.h"
+#include "Waits.h"
 #include "XSession.h"
 
 #include "platform/Services.h"
@@ -30,6 +31,8 @@
 using namespace std::chrono_literals;
 using platform::ForegroundWindow;
 
+using testing_support::WaitUntil;
+
 namespace {
 
 const char kUtf8[] = "UTF8_STRING";
@@ -44,18 +47,6 @@ QString OwnProgram()
 QString HelperProgram()
 {
     return QFileInfo(QStringLiteral(HV_XWINDOW_HELPER_PATH)).canonicalFilePath();
-}
-
-template <typename Fn>
-bool WaitUntil(Fn fnDone, std::chrono::milliseconds timeout = 10s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!fnDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 std::unique_ptr<platform::IForegroundProbe> ProbeOn(const QString& strDisplay)

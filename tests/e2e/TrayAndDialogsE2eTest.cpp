@@ -5,6 +5,7 @@
 // window kept on top, as the active window, and the main window takes clicks
 // again once it has closed.
 #include "QtPrinters.h"
+#include "Waits.h"
 #include "XSession.h"
 
 #include "MainIcons.h"
@@ -23,21 +24,11 @@
 
 using namespace std::chrono_literals;
 
+using testing_support::WaitUntil;
+
 namespace {
 
 using WindowId = quint32;
-
-template <typename Fn>
-bool WaitUntil(Fn fnDone, std::chrono::milliseconds timeout = 20s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!fnDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // The windows an xprop line of a WINDOW property names, in its order.
 QList<WindowId> WindowsIn(const QString& strXprop)

@@ -3,6 +3,7 @@
 // process, so the bus addresses set here are the ones Qt D-Bus first reads.
 #include "QtPrinters.h"
 #include "TestEnv.h"
+#include "Waits.h"
 
 #include "platform/Services.h"
 
@@ -33,6 +34,8 @@
 using platform::ISessionEventSource;
 using testing_support::EnvGuard;
 
+using testing_support::WaitUntil;
+
 namespace {
 
 const QString strLogin1 = QStringLiteral("org.freedesktop.login1");
@@ -42,19 +45,6 @@ const QString strSessionIface = QStringLiteral("org.freedesktop.login1.Session")
 const QString strOwnPath = QStringLiteral("/org/freedesktop/login1/session/_32");
 const QString strC7Path = QStringLiteral("/org/freedesktop/login1/session/c7");
 const QString strOtherPath = QStringLiteral("/org/freedesktop/login1/session/_33");
-
-bool WaitUntil(const std::function<bool()>& fnDone, int intMs = 10000)
-{
-    const QDeadlineTimer deadline(intMs);
-    while (!fnDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A bus daemon of our own that dies with the test.
 class PrivateBus {

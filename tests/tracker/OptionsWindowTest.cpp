@@ -1,5 +1,6 @@
 // The options window: its pages and texts, the editor path check, the file
 // chooser, and what OK, Cancel and Esc store and apply.
+#include "Pictures.h"
 #include "QtPrinters.h"
 #include "ScopedGlobal.h"
 
@@ -39,6 +40,7 @@
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
+using testing_support::ShowsImage;
 using testing_support::WriteBytes;
 
 namespace {
@@ -542,37 +544,6 @@ TEST_F(OptionsWindow, StyleBoxSwitchesTheStyleAndReloadsTheLog)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
-namespace {
-
-// Whether the picture holds every opaque pixel of the image, exactly, somewhere.
-bool ShowsExactly(const QImage& picture, const QImage& image)
-{
-    const QImage pattern = image.convertToFormat(QImage::Format_ARGB32);
-    const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
-    QList<QPair<QPoint, QRgb>> opaque;
-    for (int y = 0; y < pattern.height(); ++y)
-        for (int x = 0; x < pattern.width(); ++x)
-            if (qAlpha(pattern.pixel(x, y)) == 255)
-                opaque.append({QPoint(x, y), pattern.pixel(x, y) & 0xffffff});
-    if (opaque.isEmpty())
-        return false;
-    for (int y = 0; y + pattern.height() <= shown.height(); ++y)
-        for (int x = 0; x + pattern.width() <= shown.width(); ++x) {
-            bool fAll = true;
-            for (const auto& [pt, rgb] : opaque) {
-                if ((shown.pixel(x + pt.x(), y + pt.y()) & 0xffffff) != rgb) {
-                    fAll = false;
-                    break;
-                }
-            }
-            if (fAll)
-                return true;
-        }
-    return false;
-}
-
-} // namespace
-
 TEST_F(OptionsWindow, PageListTakesTheStyleColoursAndTheSelectedPictureStaysClear)
 {
     // The dialog was made under the dark skin; each showing follows the style in use.
@@ -598,7 +569,7 @@ TEST_F(OptionsWindow, PageListTakesTheStyleColoursAndTheSelectedPictureStaysClea
             EXPECT_EQ(dlg->tvOptions->topLevelItem(2)->isSelected(), true);
             // The selected row "Paths" shows its picture as it is, the others theirs.
             for (int intImage : {4, 0, 1, 2})
-                EXPECT_TRUE(ShowsExactly(picture, dlg->ilOptions.value(intImage).pixmap(16, 16).toImage()))
+                EXPECT_TRUE(ShowsImage(picture, dlg->ilOptions.value(intImage).pixmap(16, 16).toImage()))
                     << intImage;
             // Its text is the list's own, or the selection's.
             const QRect row = dlg->tvOptions->visualItemRect(dlg->tvOptions->topLevelItem(0));

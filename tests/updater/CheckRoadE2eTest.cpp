@@ -7,8 +7,10 @@
 // itself: "Rileva" and "Aggiorna" pressed, the question answered Yes, a script
 // installer replacing a module, the success dialog and the row up to date.
 #include "Fixtures.h"
+#include "Pictures.h"
 #include "QtPrinters.h"
 #include "TestHttpServer.h"
+#include "Waits.h"
 #include "XSession.h"
 
 #include "UpdaterIcons.h"
@@ -37,7 +39,10 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using testing_support::ShowsImage;
 using testing_support::TestHttpServer;
+
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -150,32 +155,6 @@ QImage Capture(const XSession& session, const QString& strWindow)
     return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, geometry->width * 4,
                   QImage::Format_RGB32)
         .copy();
-}
-
-// Whether the picture shows the pattern's opaque pixels somewhere, exactly.
-bool ShowsImage(const QImage& picture, const QImage& image)
-{
-    const QImage pattern = image.convertToFormat(QImage::Format_ARGB32);
-    QList<QPair<QPoint, QRgb>> opaque;
-    for (int y = 0; y < pattern.height(); ++y)
-        for (int x = 0; x < pattern.width(); ++x)
-            if (qAlpha(pattern.pixel(x, y)) == 255)
-                opaque.append({QPoint(x, y), pattern.pixel(x, y) & 0xffffff});
-    if (opaque.isEmpty())
-        return false;
-    for (int y = 0; y + pattern.height() <= picture.height(); ++y)
-        for (int x = 0; x + pattern.width() <= picture.width(); ++x) {
-            bool fAll = true;
-            for (const auto& [pt, rgb] : opaque) {
-                if ((picture.pixel(x + pt.x(), y + pt.y()) & 0xffffff) != rgb) {
-                    fAll = false;
-                    break;
-                }
-            }
-            if (fAll)
-                return true;
-        }
-    return false;
 }
 
 bool Shows(const QImage& picture, const QIcon& icon)
@@ -473,18 +452,6 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
 // --- started from the menu of Hourvane's window kept on top ---
 
 namespace {
-
-template <typename Fn>
-bool WaitUntil(Fn fnDone, std::chrono::milliseconds timeout = 20s)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!fnDone()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // A menu of the process is open: a shown window that the window manager leaves alone.
 bool MenuOpen(const XSession& session, qint64 pid)

@@ -5,6 +5,7 @@
 // command file and the verdict, with every dialog, row and button on the way.
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
+#include "Waits.h"
 
 #include "UpdaterIcons.h"
 #include "UpdaterStartup.h"
@@ -31,6 +32,8 @@ using testing_support::TestHttpServer;
 using vu_testing::DownloadFolder;
 using vu_testing::TScriptedFormMain;
 
+using testing_support::WaitUntil;
+
 namespace {
 
 const QString kTitle = QStringLiteral("VantaUpdater");
@@ -54,19 +57,6 @@ QByteArray ReadAll(const QString& strFile)
 QString Home(const QString& strRel)
 {
     return QDir::homePath() + u'/' + strRel;
-}
-
-// Lets events in until the condition holds; false after twenty seconds.
-template <typename Fn>
-bool WaitUntil(Fn fnCondition)
-{
-    const QDeadlineTimer deadline(20000);
-    while (!fnCondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // What an installer left: its arguments, one per line in brackets.

@@ -1,6 +1,7 @@
 // Elevated starts of the updater's global object: what it asks of the
 // elevator, what it answers, and real programs started directly.
 #include "UpdaterGlobal.h"
+#include "Waits.h"
 
 #include "platform/Services.h"
 
@@ -20,6 +21,8 @@
 using platform::ElevatedStart;
 using vu_testing::RecordingElevator;
 using vu_testing::ScopedGlobal;
+
+using testing_support::WaitUntil;
 
 namespace {
 
@@ -133,19 +136,6 @@ unsigned ModeBits(const QString& strFile)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(strFile).constData(), &info) == 0 ? info.st_mode & 07777 : 0xFFFF;
-}
-
-// Lets events in until the condition holds; false after twenty seconds.
-template <typename Fn>
-bool WaitUntil(Fn fnCondition)
-{
-    const QDeadlineTimer deadline(20000);
-    while (!fnCondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 const QFileDevice::Permissions kDownloaded = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
