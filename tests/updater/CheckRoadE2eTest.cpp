@@ -367,6 +367,19 @@ bool WaitForPicture(const XSession& session, const QString& strWindow, Fn fnShow
     return false;
 }
 
+// Enter checks; once a row to update shows, the update button has the focus
+// and Enter presses it: the question that follows, or none.
+std::optional<QString> CheckAndAskToUpdate(const XSession& session, const QString& strWindow)
+{
+    const QList<QIcon> icons = vu::icons::ImageList();
+    session.PressKeys(strWindow, {QStringLiteral("Return")});
+    if (!WaitForPicture(session, strWindow,
+                        [&](const QImage& picture) { return Shows(picture, icons[vu::icons::kToUpdate]); }))
+        return std::nullopt;
+    session.PressKeys(strWindow, {QStringLiteral("Return")});
+    return WaitForOtherUpdaterWindow(session, {strWindow});
+}
+
 } // namespace
 
 TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceeds)
@@ -413,16 +426,9 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
     ASSERT_TRUE(window) << "the updater shows no window";
     const QList<QIcon> icons = vu::icons::ImageList();
 
-    // Enter checks; the update button then has the focus, and Enter presses it.
-    session.PressKeys(*window, {QStringLiteral("Return")});
-    ASSERT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
-        return Shows(picture, icons[vu::icons::kToUpdate]);
-    })) << "no row to update";
-    session.PressKeys(*window, {QStringLiteral("Return")});
-
     // The question, with its default button Yes ("Sì").
-    const auto question = WaitForOtherUpdaterWindow(session, {*window});
-    ASSERT_TRUE(question) << "no question";
+    const auto question = CheckAndAskToUpdate(session, *window);
+    ASSERT_TRUE(question) << "no row to update, or no question";
     EXPECT_TRUE(WaitForPicture(session, *question, [](const QImage& picture) {
         return ShowsImage(picture, DialogIcon(QStyle::SP_MessageBoxQuestion));
     })) << "the question shows no question icon";
@@ -630,14 +636,8 @@ TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     QProcess* pUpdater = StartAsUser(session, tree.Updater());
     const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
     ASSERT_TRUE(window) << "the updater shows no window";
-    const QList<QIcon> icons = vu::icons::ImageList();
-    session.PressKeys(*window, {QStringLiteral("Return")});
-    ASSERT_TRUE(WaitForPicture(session, *window, [&](const QImage& picture) {
-        return Shows(picture, icons[vu::icons::kToUpdate]);
-    })) << "no row to update";
-    session.PressKeys(*window, {QStringLiteral("Return")});
-    const auto question = WaitForOtherUpdaterWindow(session, {*window});
-    ASSERT_TRUE(question) << "no question";
+    const auto question = CheckAndAskToUpdate(session, *window);
+    ASSERT_TRUE(question) << "no row to update, or no question";
     session.PressKeys(*question, {QStringLiteral("Return")});
 
     // The window closes for the updater's own installer and the program ends.
