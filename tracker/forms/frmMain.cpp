@@ -57,20 +57,20 @@ TFormMain::~TFormMain()
 void TFormMain::FormCreate()
 {
     try {
-        // 1: session changes reach the monitoring core, which waits for ticks and loads.
+        // Session changes reach the monitoring core, which holds them back during ticks and loads.
         if (platform::ISessionEventSource* pSessions = objGlobal->SessionEvents()) {
             FRegisteredSessionNotification = pSessions->Start([this](int intEvent) {
                 if (m_monitor)
                     m_monitor->HandleSessionChange(intEvent);
             });
         }
-        // 2: the desktop's font for every control.
+        // The desktop's font for every control.
         QFont font = this->font();
         objGlobal->fntSysFont = objGlobal->objVistaFuncs->SetDesktopIconFonts(font);
         objGlobal->SetFont(this, objGlobal->fntSysFont);
-        // 3
+        // The style active now is the default one, to which switching the dark style off returns.
         objGlobal->objAppConfig->SetDefThemeName();
-        // 4, 6, 7: texts
+        // The log list over its model, its columns and every text.
         m_logModel = std::make_unique<TLogListModel>();
         m_logModel->SetColumnTitles(LogColumnTitles());
         lvLog->setModel(m_logModel.get());
@@ -82,12 +82,11 @@ void TFormMain::FormCreate()
             lvLog->header()->resizeSection(i, vetWidths[i]);
         SetCaptions();
         InitListViewsCols();
-        // 5: the cancel button out of sight.
+        // The cancel button waits out of sight until a long operation shows it.
         btnCancelOperation->move(2 * width(), btnCancelOperation->y());
-        // 8
+        // Both lists draw their rows' icons from the program's icon list.
         objGlobal->GetSystemListFileIcons(this, lvLog, true);
         objGlobal->GetSystemListFileIcons(this, lvStats, true);
-        // 9
         pgMain->setCurrentWidget(tbshtLog);
         fSortOrderAsc = true;
         fExiting = false;
@@ -96,7 +95,7 @@ void TFormMain::FormCreate()
         pnlSearch->hide();
         CreateTrayIcon();
         ConnectCommands();
-        // 10: the application log in the documents folder.
+        // The application log lives in our folder of the documents folder.
         strMainFolder = objGlobal->GetUserDocsPath() + platform::kPathSep + objGlobal->AppTitle();
         objDBApps = std::make_unique<TDBApps>(strMainFolder + platform::kPathSep + QStringLiteral("DBAppReg.dat"),
                                               m_logModel.get());
@@ -104,17 +103,16 @@ void TFormMain::FormCreate()
                                                static_cast<IMonitorView&>(*this));
         if (!QFileInfo(strMainFolder).isDir())
             objGlobal->MakeFolder(strMainFolder, false);
-        // 11: settings
+        // The settings, applied once: the style cycle runs at every start.
         TConfig& cfg = *objGlobal->objAppConfig;
         fStartingUp = true;
         cfg.Load();
         bool fThemeChanged = false;
         ApplyConfigOnGUI(true, fThemeChanged);
         fStartingUp = false;
-        // 12
         if (cfg.fMakeBackupCopy)
             objDBApps->BackupDB(false);
-        // 13, 14, 15
+        // The last 3,000 lines on screen, then monitoring and the silent update check.
         LoadAppsFromDB(3000);
         TimingControl(true, true);
         if (cfg.fAutoCheckUpdates)

@@ -105,15 +105,14 @@ TFormMain::~TFormMain()
 void TFormMain::FormCreate()
 {
     try {
-        // 1: the desktop's font name for the window and every control.
+        // The desktop's font name for the window and every control.
         QFont font = this->font();
         objGlobal->fntSysFont = objGlobal->objVistaFuncs->SetDesktopIconFonts(font);
         objGlobal->SetFont(this, objGlobal->fntSysFont);
-        // 2, 3, 4
+        // Relative paths count from the program's folder.
         setWindowTitle(objGlobal->AppTitle());
         QDir::setCurrent(objGlobal->objSysPaths->PathThisApp());
         objDownload = std::make_unique<TDownLoadURL>();
-        // 5
         labPerc->setText(QStringLiteral("0%"));
         for (int i = 0; i < TModuleListModel::kColumns; ++i)
             m_pModules->setHeaderData(i, Qt::Horizontal, kColumnCaptions[i]);
@@ -123,7 +122,6 @@ void TFormMain::FormCreate()
         btnInfo->setText(kInfo);
         labAuthorTit->setText(kAuthorTit);
         labServerTit->setText(kServerTit);
-        // 6
         fSilentChk = false;
         fSilent = false;
         ResetUpdateView();
@@ -491,24 +489,21 @@ bool TFormMain::IsInternetConnected()
 
 bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes)
 {
-    // 1
     if (!IsInternetConnected())
         return false;
-    // 2
     i64LastProgress = 0;
     i64CurrSize = 0;
     i64TotSize = 0;
     sbStatusPanels[1]->clear();
-    // 3: a blank address downloads nothing, which is no success.
+    // A blank address downloads nothing, which is no success.
     objDownload->URL = strUrl;
     if (Trim(strUrl).isEmpty())
         return false;
-    // 4: without a scheme the address is taken as http; https keeps its own,
+    // Without a scheme the address is taken as http; https keeps its own,
     // and any other scheme downloads nothing.
     const QString strAddress = ApplyAddressRule(Trim(strUrl));
     if (!IsHttpAddress(strAddress))
         return false;
-    // 5
     const QString strTargetFolder = objGlobal->RemoveFinalBackSlashes(strFolder);
     if (!QFileInfo(strTargetFolder).isDir())
         objGlobal->MakeTreeFolder(strTargetFolder);
@@ -517,14 +512,13 @@ bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, st
                             mb::Warning);
         return false;
     }
-    // 6: a name that is no file of that folder is never deleted nor asked for.
+    // A name that is no file of that folder is never deleted nor asked for.
     const QString strName = ExtractUrlFileName(strAddress);
     if (!IsDownloadFileName(strName))
         return false;
     const QString strTarget = strTargetFolder + platform::kPathSep + strName;
     if (QFileInfo(strTarget).isFile())
         objGlobal->VantaDeleteFile(strTarget);
-    // 7
     platform::IDownloader* pDownloader = objGlobal->Downloader();
     if (!pDownloader)
         return false;
@@ -532,7 +526,7 @@ bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, st
     objDownload->OnDownloadProgress = [this](qint64 i64Progress, qint64 i64Max) {
         DownloadProgress(i64Progress, i64Max);
     };
-    // 8: the callers report a failure.
+    // The callers report a failure.
     return pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes).fOk;
 }
 
@@ -563,10 +557,9 @@ bool TFormMain::CompareModuleVersions()
 
 bool TFormMain::ApplyModuleComparison()
 {
-    // 1
     ClearDecisions();
 
-    // 2: the file is read and split once for every row.
+    // The file is read and split once for every row.
     QList<TCompareRowIn> rowsIn;
     const int intRows = m_pModules->rowCount();
     rowsIn.reserve(intRows);
@@ -579,7 +572,7 @@ bool TFormMain::ApplyModuleComparison()
         vu::CompareModuleVersions(DefinitionFilePath(strDownloadFolder, strDefFileUrl), rowsIn, settings);
     if (!check.fDefFileFound)
         return false;
-    // 3
+    // The definition file's size in the status bar.
     const QString strSize = objGlobal->GetBestSizeUnit(double(check.i64DefFileSize), false);
     sbStatusPanels[1]->setText(strSize + kPerSecond);
     sbStatusPanels[2]->setText(strSize);
@@ -587,7 +580,7 @@ bool TFormMain::ApplyModuleComparison()
     if (check.fReadError)
         objGlobal->ReportError(kDefSearchPhrase, check.strReadErrDescr);
 
-    // 4
+    // Each row's server version, date, sign and image.
     const TModuleComparison& result = check.comparison;
     for (int i = 0; i < intRows && i < result.rows.size(); ++i) {
         const TCompareRowOut& row = result.rows[i];
@@ -605,7 +598,7 @@ bool TFormMain::ApplyModuleComparison()
     if (result.intSuiteModule >= 0)
         liSuiteModule = QPersistentModelIndex(m_pModules->index(int(result.intSuiteModule), 0));
 
-    // 5
+    // The server's messages, shown later.
     strUsrMsgOnNoUpdateAvailable = result.messages.strUsrMsgOnNoUpdateAvailable;
     strUsrMsgOnUpdateAvailable = result.messages.strUsrMsgOnUpdateAvailable;
     strUsrMsgBeforeDownloading = result.messages.strUsrMsgBeforeDownloading;
@@ -613,13 +606,13 @@ bool TFormMain::ApplyModuleComparison()
     strUsrMsgOnClosingUpdateAvailable = result.messages.strUsrMsgOnClosingUpdateAvailable;
     strUsrMsgOnClosingNoUpdateAvailable = result.messages.strUsrMsgOnClosingNoUpdateAvailable;
 
-    // 6, 7
+    // The two summary lines.
     labFullSuiteDownload->setText(result.strLabFullSuiteDownload);
     ShowSummaryImage(imgFullSuiteDownload, icons::kInformation);
     labModsToUpg->setText(result.strLabModsToUpg);
     ShowSummaryImage(imgModsToUpg, fAtLeastOneToUpdate ? icons::kInformation : icons::kUpToDate);
 
-    // 8: a check in progress enables the button at its end.
+    // A check in progress enables the button at its end.
     btnDownload->setEnabled(fAtLeastOneToUpdate && !IsBusy());
     m_fFocusDownload = fAtLeastOneToUpdate && isVisible();
     TakeDownloadFocus();

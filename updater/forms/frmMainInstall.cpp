@@ -53,7 +53,7 @@ constexpr int kUrlSubItem = 5;
 
 void TFormMain::DownloadAndInstall()
 {
-    // 1: the update button is enabled again at the end unless everything got updated.
+    // The update button is enabled again at the end unless everything got updated.
     fUpdating = true;
     BeginBusy();
     bool fEnableDownload = true;
@@ -66,12 +66,12 @@ void TFormMain::DownloadAndInstall()
                 if (m_pModules->ImageIndex(i) == icons::kToUpdate)
                     slToUpdate << m_pModules->Caption(i);
             }
-            // 4
+            // The setup program must not run beside an update.
             TimerBlink->stop();
             CloseSiblingSetup();
-            // 5, 6
+            // The product's package when one is due, else each module's installer.
             const bool fClosed = liSuiteModule.isValid() ? InstallPackage() : InstallModules();
-            // 7
+            // Unless a program that replaces the updater runs now, the verdict.
             if (!fClosed) {
                 ShowUserMessage(kUsrMsgAfterUpdating);
                 btnDownload->setEnabled(false);
@@ -84,7 +84,7 @@ void TFormMain::DownloadAndInstall()
     } catch (const std::exception& e) {
         objGlobal->ReportError(kSequencePhrase, ExceptionText(e));
     }
-    // 8
+    // Also after an error or the answer No.
     fUpdating = false;
     EndBusy(true, fEnableDownload);
     // A command file that was refused leaves nothing to check.
@@ -95,28 +95,26 @@ void TFormMain::DownloadAndInstall()
 
 bool TFormMain::AskToUpdate()
 {
-    // 2: the server's message stands first.
+    // The server's message stands first.
     QString strQuestion = kAsk1 + strSoftwareName + kAsk2 + kCrLf + kCrLf + kAskContinue;
     if (!Trim(strUsrMsgBeforeDownloading).isEmpty())
         strQuestion = strUsrMsgBeforeDownloading + kCrLf + kCrLf + strQuestion;
-    // 3
     return objGlobal->EnMsgBox(this, strQuestion, objGlobal->AppTitle(), kAskHeading, kIconShieldQuestion,
                                kButtonsYesNo) != kAnswerNo;
 }
 
 bool TFormMain::InstallPackage()
 {
-    // 5.1
     const int intRow = liSuiteModule.row();
     const QString strUrl = fNeedSuiteFull ? strUrlSuiteFull : strUrlSuiteUpgrade;
     const QString strTarget = DownloadTarget(strUrl);
     m_pModules->SetImageIndex(intRow, icons::kDownloading);
-    // 5.3: the other rows marked for update are left alone.
+    // The other rows marked for update are left alone.
     if (!DownloadWithStatus(strUrl)) {
         ShowInstallDownloadFailed(m_pModules->Caption(intRow), strUrl);
         return false;
     }
-    // 5.2: a package that does not start leaves the updater open for the verdict.
+    // A package that does not start leaves the updater open for the verdict.
     m_pModules->SetImageIndex(intRow, icons::kStarted);
     if (!objGlobal->RunAsAdministrator(this, strTarget, kNoParams, false))
         return false;
@@ -137,11 +135,11 @@ bool TFormMain::InstallModules()
             ownRows << i;
             continue;
         }
-        // 6.5: the verdict tells whether it worked.
+        // The verdict tells whether it worked.
         if (const std::optional<QString> strTarget = DownloadInstaller(i))
             InstallModuleAndWait(*strTarget);
     }
-    // 6.4: not awaited; the window closes once it runs.
+    // Not awaited; the window closes once it runs.
     bool fClosed = false;
     for (const int i : std::as_const(ownRows)) {
         const std::optional<QString> strTarget = DownloadInstaller(i);
@@ -155,17 +153,15 @@ bool TFormMain::InstallModules()
 
 std::optional<QString> TFormMain::DownloadInstaller(int intRow)
 {
-    // 6.1
     const QString strName = m_pModules->Caption(intRow);
     const QString strUrl = m_pModules->SubItem(intRow, kUrlSubItem);
     const QString strTarget = DownloadTarget(strUrl);
     m_pModules->SetImageIndex(intRow, icons::kDownloading);
-    // 6.2: a blank address is a failed download too, so nothing is started for it.
+    // A blank address is a failed download too, so nothing is started for it.
     if (!DownloadWithStatus(strUrl)) {
         ShowInstallDownloadFailed(strName, strUrl);
         return std::nullopt;
     }
-    // 6.3
     m_pModules->SetImageIndex(intRow, icons::kStarted);
     sbStatusPanels[0]->setText(kInstalling + strName);
     objGlobal->ProcessMessages();
@@ -193,7 +189,7 @@ void TFormMain::CloseForReplacement()
 
 bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
 {
-    // 7.4: the definition file already in the download folder.
+    // Against the definition file already in the download folder.
     m_fComparisonRan = false;
     const bool fStillOld = CompareModuleVersions();
     // An installer that removed its module, or left one whose version cannot
@@ -207,13 +203,12 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
         if (!slNotUpdated.isEmpty())
             KeepToUpdate(slNotUpdated);
     }
-    // 7.5: no success without a comparison that read the definition file.
+    // No success without a comparison that read the definition file.
     if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty()) {
         objGlobal->EnMsgBox(this, kFailedText + DistributorName() + u'.', objGlobal->AppTitle(), kFailedHeading,
                             kIconError, kButtonsOk);
         return true;
     }
-    // 7.6
     objGlobal->EnMsgBox(this, kDoneText, objGlobal->AppTitle(), kDoneHeading, kIconInformation, kButtonsOk);
     return false;
 }
