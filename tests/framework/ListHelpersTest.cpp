@@ -862,15 +862,18 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
     testing_support::DesktopFixture f;
     const QString strRoot = f.Root();
     f.ThemeIcon(QStringLiteral("hv-demo"), Qt::red);
+    f.ThemeVectorIcon(QStringLiteral("hv-vector"), Qt::yellow);
     f.Picture(QStringLiteral("b/pixmaps/hv-loose.png"), Qt::blue);
     f.Picture(QStringLiteral("pics/hv-path.png"), Qt::green);
     f.Entry(QStringLiteral("a/applications/demo.desktop"), "hvdemo %U", "hv-demo");
     f.Entry(QStringLiteral("a/applications/demo2.desktop"), "@ROOT@/opt/demo2", "hv-demo.png");
     f.Entry(QStringLiteral("b/applications/loose.desktop"), "loose", "hv-loose");
+    f.Entry(QStringLiteral("b/applications/vector.desktop"), "vector", "hv-vector");
     f.Entry(QStringLiteral("b/applications/path.desktop"), "pathprog", "@ROOT@/pics/hv-path.png");
     f.Entry(QStringLiteral("b/applications/missing.desktop"), "missing", "no-such-icon");
     f.Entry(QStringLiteral("b/applications/gonefile.desktop"), "gonefile", "@ROOT@/pics/gone.png");
-    for (const char* pszName : {"bin/hvdemo", "opt/demo2", "bin/loose", "bin/pathprog", "bin/missing", "bin/gonefile"})
+    for (const char* pszName :
+         {"bin/hvdemo", "opt/demo2", "bin/loose", "bin/vector", "bin/pathprog", "bin/missing", "bin/gonefile"})
         f.Program(QLatin1String(pszName));
 
     ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
@@ -886,6 +889,7 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
         {strRoot + QStringLiteral("/bin/hvdemo"), Qt::red},
         {strRoot + QStringLiteral("/opt/demo2"), Qt::red},
         {strRoot + QStringLiteral("/bin/loose"), Qt::blue},
+        {strRoot + QStringLiteral("/bin/vector"), Qt::yellow},
         {strRoot + QStringLiteral("/bin/pathprog"), Qt::green},
         {strRoot + QStringLiteral("/bin/missing"), QColor()},
         {strRoot + QStringLiteral("/bin/gonefile"), QColor()},

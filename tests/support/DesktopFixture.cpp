@@ -46,10 +46,24 @@ void DesktopFixture::Entry(const QString& strRelPath, const QByteArray& exec, co
 
 void DesktopFixture::ThemeIcon(const QString& strName, const QColor& color)
 {
-    File(QStringLiteral("a/icons/hicolor/index.theme"),
-         "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n"
-         "[16x16/apps]\nSize=16\nContext=Applications\nType=Threshold\n");
+    WriteThemeIndex();
     Picture(QStringLiteral("a/icons/hicolor/16x16/apps/") + strName + QStringLiteral(".png"), color);
+}
+
+void DesktopFixture::ThemeVectorIcon(const QString& strName, const QColor& color)
+{
+    WriteThemeIndex();
+    File(QStringLiteral("a/icons/hicolor/scalable/apps/") + strName + QStringLiteral(".svg"),
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+         "<rect width=\"16\" height=\"16\" fill=\"" + color.name().toLatin1() + "\"/></svg>\n");
+}
+
+void DesktopFixture::WriteThemeIndex()
+{
+    File(QStringLiteral("a/icons/hicolor/index.theme"),
+         "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,scalable/apps\n\n"
+         "[16x16/apps]\nSize=16\nContext=Applications\nType=Threshold\n\n"
+         "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nContext=Applications\nType=Scalable\n");
 }
 
 QString DesktopFixture::Picture(const QString& strRelPath, const QColor& color)

@@ -28,10 +28,14 @@ public:
                const QByteArray& extra = QByteArray());
     // A 16-pixel icon of one colour in the hicolor theme of Root()/a.
     void ThemeIcon(const QString& strName, const QColor& color);
+    // The same as a drawing (SVG), as many themes give their programs' icons.
+    void ThemeVectorIcon(const QString& strName, const QColor& color);
     // A 16-pixel picture of one colour below Root(); its path.
     QString Picture(const QString& strRelPath, const QColor& color);
 
 private:
+    void WriteThemeIndex();
+
     QTemporaryDir m_dir;
     QString m_strRoot;
     EnvGuard m_env;
