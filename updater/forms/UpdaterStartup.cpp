@@ -41,7 +41,7 @@ int RunVantaUpdater(QApplication& app, TServices services, const QStringList& sl
     QApplication::setWindowIcon(QIcon(icons::ProductPicture()));
 
     // Set when the window closes during an update sequence; it outlives the window.
-    bool fExitAfterUpdate = qEnvironmentVariable(kStarterOnTopVariable) == QLatin1String("1");
+    bool fExitAfterUpdate = false;
     // The windows outlive the global object: they are destroyed when this
     // function returns, after the global object has been freed.
     std::unique_ptr<TFormMain> frmMain;

@@ -4,6 +4,7 @@
 #include "Fixtures.h"
 #include "MainWindowFixture.h"
 #include "QtPrinters.h"
+#include "TestEnv.h"
 
 #include "UpdaterStartup.h"
 #include "frmMain.h"
@@ -185,6 +186,35 @@ TEST(UpdaterStartup, AcceptedCommandFileRunsTheLoopUntilTheWindowCloses)
     EXPECT_TRUE(presenter.tasks.isEmpty());
     EXPECT_EQ(vu::objGlobal, nullptr);
     EXPECT_EQ(MainWindow(), nullptr);
+}
+
+// An update that ends with the window open (nothing replaced the updater)
+// leaves the program running, however it was started.
+TEST(UpdaterStartup, AnUpdateThatEndsWithTheWindowOpenLeavesTheProgramRunning)
+{
+    WriteAcceptedCommandFile();
+    for (const char* pszOnTop : {"1", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(pszOnTop ? pszOnTop : "unset");
+        testing_support::EnvGuard env;
+        if (pszOnTop)
+            env.Set("HOURVANE_ON_TOP", pszOnTop);
+        else
+            env.Unset("HOURVANE_ON_TOP");
+        RecordingPresenter presenter;
+        bool fRunningAfter = false;
+        const auto loopWatch = WhenLoopRuns([&] {
+            vu::TFormMain* pMain = MainWindow();
+            ASSERT_NE(pMain, nullptr);
+            emit pMain->UpdateSequenceEnded();
+            // Runs only while the program's loop still runs.
+            QTimer::singleShot(0, pMain, [&, pMain] {
+                fRunningAfter = pMain->isVisible();
+                pMain->btnExit->click();
+            });
+        });
+        EXPECT_EQ(vu::RunVantaUpdater(App(), ServicesRecordingInto(presenter), kArgs), 0);
+        EXPECT_TRUE(fRunningAfter);
+    }
 }
 
 TEST(UpdaterStartup, StartedByHourvaneKeptOnTopItsWindowsStayOnTop)
