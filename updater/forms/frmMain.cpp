@@ -330,27 +330,28 @@ TFormMain::TCheckEnd TFormMain::CheckForUpdates()
     BeginBusy();
     m_fCheckAbandoned = false;
     const auto endBusy = qScopeGuard([this] { EndBusy(true, fAtLeastOneToUpdate); });
+    TCheckEnd end = TCheckEnd::Compared;
+    if (!IsInternetConnected())
+        end = TCheckEnd::NoConnection;
+    else if (!DownloadWithStatus(strDefFileUrl, kMaxVersionDefBytes))
+        end = TCheckEnd::DownloadFailed;
+    // The window closed meanwhile and took the download with it: nothing more to say.
+    if (m_fCheckAbandoned)
+        return TCheckEnd::Abandoned;
     const QString strTitle = objGlobal->AppTitle();
-    if (!IsInternetConnected()) {
-        if (m_fCheckAbandoned)
-            return TCheckEnd::Abandoned;
+    if (end == TCheckEnd::NoConnection) {
         ForgetCheck();
         if (!fSilent)
             objGlobal->EnMsgBox(kNoInternet, strTitle, mb::Warning);
-        return TCheckEnd::NoConnection;
+        return end;
     }
-    if (!DownloadWithStatus(strDefFileUrl, kMaxVersionDefBytes)) {
-        // The download went with the window: nothing more to say.
-        if (m_fCheckAbandoned)
-            return TCheckEnd::Abandoned;
+    if (end == TCheckEnd::DownloadFailed) {
         ForgetCheck();
         // Shown in a silent check too.
         objGlobal->EnMsgBox(kDefFileFailed + strDefFileUrl + QStringLiteral(").") + kCrLf + kCrLf + kDefFileFailedWhy,
                             strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
-        return TCheckEnd::DownloadFailed;
+        return end;
     }
-    if (m_fCheckAbandoned)
-        return TCheckEnd::Abandoned;
     ShowUserMessage(CompareModuleVersions() ? kUsrMsgOnUpdateAvailable : kUsrMsgOnNoUpdateAvailable);
     return TCheckEnd::Compared;
 }
