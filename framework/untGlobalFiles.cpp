@@ -379,7 +379,8 @@ bool TGlobalBase::CopyAllByAPI(QString strSource, QString strDest)
                                                  : CopyOneFile(strSrcRoot + entry.strRel, strTarget, true);
                 fAllDone = fAllDone && fDone;
             }
-            return fAllDone;
+            // A folder that could not be read left its content out.
+            return fAllDone && walk.ReadEveryFolder();
         });
 }
 
@@ -407,8 +408,6 @@ bool TGlobalBase::CopyAll(QString strSource, QString strDest, qint64& i64CopiedB
             QStringList files;
             TCopyWalk walk(strSrcRoot);
             FindFilesWalk(strSource, QStringLiteral("*.*"), files, true, true, false, &walk);
-            if (files.isEmpty())
-                return true;
             const QString strDstRoot = RemoveFinalBackSlashes(strDest) + kSep;
             bool fAllDone = true;
             for (const QString& strFile : files) {
@@ -427,7 +426,8 @@ bool TGlobalBase::CopyAll(QString strSource, QString strDest, qint64& i64CopiedB
                 }
                 fAllDone = fAllDone && fDone;
             }
-            return fAllDone;
+            // A folder that could not be read left its content out.
+            return fAllDone && walk.ReadEveryFolder();
         });
 }
 

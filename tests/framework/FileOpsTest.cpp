@@ -1,6 +1,7 @@
 // File and folder helpers of the global object, on real files in a temporary folder.
 #include "ScopedGlobal.h"
 #include "TestEnv.h"
+#include "UnreadableFolders.h"
 
 #include "platform/Error.h"
 #include "platform/LocaleFormats.h"
@@ -519,6 +520,36 @@ TEST_F(FileOps, BothCopiesEnterLinkedFoldersOnceAndFailOnADanglingLink)
         QDir(P("dst")).removeRecursively();
         EXPECT_FALSE(copy(P("src"), P("dst")));
         EXPECT_EQ(Tree(P("dst")), expected);
+    }
+}
+
+// A folder the copy cannot read, as a folder of the source, behind a link or as
+// the source itself: its content is missing, so the copy fails; the rest is
+// still copied, and nothing is reported.
+TEST_F(FileOps, BothCopiesFailOnAFolderTheyCannotRead)
+{
+    if (testing_support::RanCurrentTestWithoutRootRights())
+        return;
+    const testing_support::UnreadableFolders folders(tmp.path());
+    ASSERT_TRUE(folders.Ok());
+    const std::pair<const char*, std::function<bool(const QString&, const QString&)>> copies[] = {
+        {"CopyAll",
+         [&](const QString& strSrc, const QString& strDst) {
+             qint64 copied = 0;
+             return g->CopyAll(strSrc, strDst, copied, false, false, nullptr, false, nullptr, nullptr, 0);
+         }},
+        {"CopyAllByAPI", [&](const QString& strSrc, const QString& strDst) { return g->CopyAllByAPI(strSrc, strDst); }},
+    };
+    int intDst = 0;
+    for (const auto& c : folders.Cases()) {
+        for (const auto& [name, copy] : copies) {
+            SCOPED_TRACE(std::string(c.pszName) + ", " + name);
+            const QString strDst = P(Q("dst") + QString::number(++intDst));
+            EXPECT_FALSE(copy(c.strSource, strDst));
+            EXPECT_EQ(testing_support::FilesBelow(strDst), c.copied);
+            for (const QString& strFile : c.copied)
+                EXPECT_EQ(ReadBytes(strDst + u'/' + strFile), ReadBytes(c.strSource + u'/' + strFile));
+        }
     }
 }
 

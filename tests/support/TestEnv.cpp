@@ -6,8 +6,10 @@
 #include <QFile>
 
 #include <cstdio>
+#include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -55,13 +57,42 @@ std::string ModeOf(const QString& strPath)
     return szMode;
 }
 
+namespace {
+
+// The current test's full name, Suite.Name.
+QString CurrentTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
+}
+
+} // namespace
+
 void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, const QString& strProgram)
 {
     child.setProcessEnvironment(env);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     child.start(strProgram.isEmpty() ? QCoreApplication::applicationFilePath() : strProgram,
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()))});
+                {QStringLiteral("--gtest_filter=") + CurrentTestName()});
+}
+
+bool RanCurrentTestWithoutRootRights()
+{
+    if (::geteuid() != 0)
+        return false;
+    const QString strTest = CurrentTestName();
+    QProcess child;
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--user"), QStringLiteral("--map-user=1000"), QStringLiteral("--map-group=1000"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + strTest});
+    const bool fEnded = child.waitForFinished(60000);
+    const QByteArray out = child.readAllStandardOutput();
+    // A run that matched no test would end well too.
+    EXPECT_TRUE(fEnded && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                out.contains("[       OK ] " + strTest.toLatin1()))
+        << "run as uid 1000 in a user namespace: "
+        << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString()) << '\n'
+        << out.toStdString() << child.readAllStandardError().toStdString();
+    return true;
 }
 
 } // namespace testing_support

@@ -46,4 +46,10 @@ std::string ModeOf(const QString& strPath);
 // environment; strProgram names a copy of the binary to start instead.
 void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, const QString& strProgram = QString());
 
+// Root reads and enters every folder whatever its mode. Run as root, this runs
+// the current test again as uid 1000 in a user namespace of its own, where
+// root's rights over files do not reach, fails the test when that run does, and
+// returns true: the run did the test's work. Any other user does it itself: false.
+bool RanCurrentTestWithoutRootRights();
+
 } // namespace testing_support

@@ -225,7 +225,8 @@ bool TGlobal::CopyAll(QString strSource, QString strDest, qint64& i64CopiedBytes
                 }
                 fAllDone = fAllDone && fDone;
             }
-            return fAllDone;
+            // A folder that could not be read left its content out.
+            return fAllDone && walk.ReadEveryFolder();
         });
 }
 

@@ -3,6 +3,8 @@
 #include "UpdaterGlobal.h"
 
 #include "PeWriter.h"
+#include "TestEnv.h"
+#include "UnreadableFolders.h"
 #include "verblock/VersionBlockWriter.h"
 
 #include "platform/CommandLine.h"
@@ -24,6 +26,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -383,6 +388,43 @@ TEST_F(UpdaterCopyAll, LinkedFoldersAreCopiedOnceAndADanglingLinkFails)
     EXPECT_EQ(Tree(strOther), expectedTree);
     expectedMemo.prepend(kBlanks + QStringLiteral("dangling..... ERRORE!!!"));
     EXPECT_EQ(MemoLines(), Sorted(expectedMemo));
+}
+
+// A folder the copy cannot read, as a folder of the source, behind a link or as
+// the source itself: its content is missing, so the copy fails; the rest is
+// still copied and logged as before, and nothing is reported.
+TEST_F(UpdaterFiles, BothCopiesFailOnAFolderTheyCannotRead)
+{
+    if (testing_support::RanCurrentTestWithoutRootRights())
+        return;
+    const testing_support::UnreadableFolders folders(Home(QStringLiteral("Tree")));
+    ASSERT_TRUE(folders.Ok());
+    const std::pair<const char*, std::function<bool(const QString&, const QString&, const QStringList&)>> copies[] = {
+        {"CopyAll",
+         [&](const QString& strSrc, const QString& strDst, const QStringList& copied) {
+             QPlainTextEdit memo;
+             qint64 i64Copied = 0;
+             const bool fDone = g->CopyAll(strSrc, strDst, i64Copied, false, true, &memo, false, nullptr, nullptr, 0);
+             QStringList expectedMemo;
+             for (const QString& strFile : copied)
+                 expectedMemo.append(kBlanks + strFile + QStringLiteral("..... OK\n"));
+             EXPECT_EQ(memo.toPlainText(), expectedMemo.join(QString()));
+             return fDone;
+         }},
+        {"CopyAllByAPI",
+         [&](const QString& strSrc, const QString& strDst, const QStringList&) { return g->CopyAllByAPI(strSrc, strDst); }},
+    };
+    int intDst = 0;
+    for (const auto& c : folders.Cases()) {
+        for (const auto& [name, copy] : copies) {
+            SCOPED_TRACE(std::string(c.pszName) + ", " + name);
+            const QString strDst = Home(QStringLiteral("Dst") + QString::number(++intDst));
+            EXPECT_FALSE(copy(c.strSource, strDst, c.copied));
+            EXPECT_EQ(testing_support::FilesBelow(strDst), c.copied);
+            for (const QString& strFile : c.copied)
+                EXPECT_EQ(ReadFile(strDst + u'/' + strFile), ReadFile(c.strSource + u'/' + strFile));
+        }
+    }
 }
 
 TEST_F(UpdaterCopyAll, EmptyOrMissingSourceGivesTrueBlankNamesFalse)
