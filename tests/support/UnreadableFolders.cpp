@@ -22,23 +22,37 @@ UnreadableFolders::UnreadableFolders(const QString& strRoot)
 {
     const QString strInside = strRoot + QStringLiteral("/src-real");
     const QString strBeside = strRoot + QStringLiteral("/src-link");
+    const QString strListed = strRoot + QStringLiteral("/src-listed");
     const QString strOutside = strRoot + QStringLiteral("/outside/locked");
     const QString strLinkToIt = strRoot + QStringLiteral("/via-link");
     m_fOk = Write(strInside + QStringLiteral("/kept.txt"), "kept") &&
-            Write(strInside + QStringLiteral("/locked/lost.txt"), "lost") &&
             Write(strBeside + QStringLiteral("/kept.txt"), "kept too") &&
-            Write(strOutside + QStringLiteral("/lost.txt"), "lost") &&
+            Write(strListed + QStringLiteral("/kept.txt"), "kept three") &&
             QFile::link(strOutside, strBeside + QStringLiteral("/to-locked")) && QFile::link(strOutside, strLinkToIt);
     m_cases = {
         {"a folder of the source", strInside, {QStringLiteral("kept.txt")}},
         {"a link in the source", strBeside, {QStringLiteral("kept.txt")}},
+        {"a folder that lists but cannot be entered", strListed, {QStringLiteral("kept.txt")}},
         {"the source", strOutside, {}},
         {"the source as a link", strLinkToIt, {}},
     };
-    for (const QString& strFolder : {strInside + QStringLiteral("/locked"), strOutside}) {
-        m_locked.append(strFolder);
-        m_fOk = QFile::setPermissions(strFolder, {}) && m_fOk;
-        m_fOk = m_fOk && QDir(strFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+    // Each folder holds a file that this process must then fail to open.
+    const struct {
+        QString strFolder;
+        QString strLost;
+        QFileDevice::Permissions perms;
+    } locks[] = {
+        {strInside + QStringLiteral("/locked"), QStringLiteral("lost.txt"), {}},
+        {strOutside, QStringLiteral("lost.txt"), {}},
+        // Its names can be read, its sub-folder cannot be reached.
+        {strListed + QStringLiteral("/listed"), QStringLiteral("inner/lost.txt"), QFile::ReadOwner},
+    };
+    for (const auto& lock : locks) {
+        const QString strLost = lock.strFolder + u'/' + lock.strLost;
+        m_fOk = Write(strLost, "lost") && m_fOk;
+        m_locked.append(lock.strFolder);
+        m_fOk = QFile::setPermissions(lock.strFolder, lock.perms) && m_fOk;
+        m_fOk = m_fOk && !QFile(strLost).open(QIODevice::ReadOnly);
     }
 }
 

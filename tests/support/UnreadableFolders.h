@@ -7,11 +7,12 @@
 
 namespace testing_support {
 
-// Below a root: folders of mode 0000, each holding a file, reached four ways
-// by a copy: as a folder of its source, through a link in it, as the source
-// itself and through a link as the source. Their rights come back when the
-// object goes, so the tree can be removed. Root reads them all the same: see
-// RanCurrentTestWithoutRootRights.
+// Below a root: folders of mode 0000, each holding a file, reached by a copy
+// as a folder of its source, through a link in it, as the source itself and
+// through a link as the source; and a folder of mode 0400, whose names can be
+// listed but whose sub-folder cannot be reached. Their rights come back when
+// the object goes, so the tree can be removed. Root reads them all the same:
+// see RanCurrentTestWithoutRootRights.
 class UnreadableFolders {
 public:
     struct Case {
@@ -25,7 +26,7 @@ public:
     UnreadableFolders(const UnreadableFolders&) = delete;
     UnreadableFolders& operator=(const UnreadableFolders&) = delete;
 
-    // Made, and this process cannot list the folders.
+    // Made, and this process cannot open the files they hold.
     bool Ok() const { return m_fOk; }
     const QList<Case>& Cases() const { return m_cases; }
 
