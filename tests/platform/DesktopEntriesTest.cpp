@@ -192,14 +192,20 @@ namespace {
 
 // Builds the index on a thread of its own, so that a file that blocks fails
 // the test in seconds; fnRelease then unblocks it, so the thread can end.
+// Nothing when it was not built in time or failed.
 std::optional<platform::DesktopEntryIndex> IndexWithin(std::chrono::seconds timeout,
                                                        const std::function<void()>& fnRelease)
 {
     auto built = std::async(std::launch::async, [] { return platform::DesktopEntryIndex(); });
-    if (built.wait_for(timeout) == std::future_status::ready)
+    if (built.wait_for(timeout) != std::future_status::ready) {
+        ADD_FAILURE() << "the index was not built within seconds";
+        fnRelease();
+    }
+    try {
         return built.get();
-    fnRelease();
-    built.wait();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the index was not built: " << e.what();
+    }
     return std::nullopt;
 }
 
@@ -258,7 +264,8 @@ TEST(DesktopEntryIndex, OddFilesNeitherStallNorFillMemory)
             if (fd >= 0)
                 ::close(fd);
         });
-        ASSERT_TRUE(index.has_value()) << "the index was not built within seconds";
+        if (!index)
+            continue;
         EXPECT_EQ(index->IconName(f.Root() + QStringLiteral("/bin/good")), QStringLiteral("good-icon"));
         const QString strOdd = index->IconName(f.Root() + QStringLiteral("/bin/odd"));
         EXPECT_TRUE(strOdd.isEmpty()) << strOdd.left(40).toStdString();

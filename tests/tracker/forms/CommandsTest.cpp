@@ -499,7 +499,11 @@ TEST(MainListsIcons, EachProgramShowsItsOwnIconInBothLists)
     EXPECT_EQ(logIcon(0).cacheKey(), generic.cacheKey());
     EXPECT_EQ(statsRow(0).second.cacheKey(), generic.cacheKey());
     QSignalSpy changed(&log, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [] {}));
+    // As the view does when it paints.
+    ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [&] {
+        for (int r = 0; r < log.rowCount(); ++r)
+            logIcon(r);
+    }));
     ASSERT_FALSE(changed.isEmpty());
     EXPECT_EQ(changed.last().at(0).value<QModelIndex>(), log.index(0, 0));
     EXPECT_EQ(changed.last().at(1).value<QModelIndex>(), log.index(3, 0));
