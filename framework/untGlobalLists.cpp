@@ -29,8 +29,6 @@ using platform::kPathSep;
 namespace {
 
 constexpr quint32 kAttrDirectory = 16;
-constexpr int kSmallIcon = TGlobalBase::kSmallIconSize;
-constexpr int kLargeIcon = TGlobalBase::kLargeIconSize;
 
 [[noreturn]] void Raise(const QString& strMessage)
 {
@@ -346,7 +344,7 @@ void TGlobalBase::GetSystemListFileIcons(QObject* objOwner, QAbstractItemView* l
                 if (!lvList)
                     Raise(QStringLiteral("The view does not exist."));
                 // The icon list is the program's own and shared; only the size is the view's.
-                const int size = fSmallIcons ? kSmallIcon : kLargeIcon;
+                const int size = fSmallIcons ? kSmallIconSize : kLargeIconSize;
                 lvList->setIconSize(QSize(size, size));
             });
 }

@@ -80,30 +80,40 @@ QHash<QString, QString> ReadDesktopGroup(const QString& strFile)
     if (!OpenRegularFile(file, strFile))
         return keys;
     bool fInGroup = false;
-    // readLine gives at most one byte less than it is allowed.
-    for (qint64 read = 0; kMaxDesktopFileBytes - read >= 2;) {
-        const QByteArray raw = file.readLine(kMaxDesktopFileBytes - read);
-        if (raw.isEmpty())
-            break;
-        read += raw.size();
-        // A line cut by the cap is not the line the file holds.
-        if (!raw.endsWith('\n') && !file.atEnd())
-            break;
+    // False once the group has ended.
+    const auto takeLine = [&](const QByteArray& raw) {
         const QString strLine = QString::fromUtf8(raw).trimmed();
         if (strLine.isEmpty() || strLine.startsWith(u'#'))
-            continue;
+            return true;
         if (strLine.startsWith(u'[')) {
             if (fInGroup)
-                break;
+                return false;
             fInGroup = strLine == QLatin1String("[Desktop Entry]");
-            continue;
+            return true;
         }
         const qsizetype eq = strLine.indexOf(u'=');
         if (!fInGroup || eq <= 0)
-            continue;
+            return true;
         const QString strKey = strLine.left(eq).trimmed();
         if (!strKey.contains(u'[') && !keys.contains(strKey))
             keys.insert(strKey, strLine.mid(eq + 1).trimmed());
+        return true;
+    };
+    // A line longer than the chunk is gathered piece by piece; one that the
+    // cap cuts is not the line the file holds, and is dropped.
+    char chunk[4096];
+    QByteArray line;
+    for (qint64 read = 0; read < kMaxDesktopFileBytes;) {
+        const qint64 got = file.readLine(chunk, std::min<qint64>(sizeof chunk, kMaxDesktopFileBytes - read + 1));
+        if (got <= 0)
+            break;
+        read += got;
+        line.append(chunk, got);
+        if (!line.endsWith('\n') && !file.atEnd())
+            continue;
+        if (!takeLine(line))
+            break;
+        line.clear();
     }
     return keys;
 }

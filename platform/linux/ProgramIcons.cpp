@@ -142,7 +142,12 @@ private:
             return std::nullopt;
         m_reading.insert(strPath);
         m_pool.start([this, strPath, sizes = m_sizes] {
-            const QList<QImage> images = ReadIconPicture(strPath, sizes);
+            QList<QImage> images;
+            try {
+                images = ReadIconPicture(strPath, sizes);
+            } catch (const std::exception&) {
+                // A picture that cannot be read shows no icon.
+            }
             QMetaObject::invokeMethod(
                 &m_receiver,
                 [this, strPath, images] {
