@@ -33,7 +33,7 @@ TServices TServices::Real()
     TServices s = RealShared();
     s.foregroundProbe = platform::CreateForegroundProbe();
     s.sessionEvents = platform::CreateSessionEventSource();
-    s.programIcons = platform::CreateProgramIcons();
+    s.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
     return s;
 }
 
@@ -79,6 +79,8 @@ TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
         m_services.fnPump = ThrottledPump();
     if (!m_services.fnTrayAvailable)
         m_services.fnTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (m_services.programIcons)
+        m_services.programIcons->OnIconsArrived([this] { ProgramIconsArrived(); });
     m_pPreviousInstance = s_pInstance;
     s_pInstance = this;
 }

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QTime>
 
@@ -264,6 +265,14 @@ public:
     qint32 GetAppIcon(QString fnActiveFullApp);
     // The icon of an index that GetAssociatedIcon gave; a null icon for any other.
     QIcon SystemIcon(qint32 intIndex) const;
+    // The sizes in pixels that lists draw icons at: small and large.
+    static constexpr int kSmallIconSize = 16;
+    static constexpr int kLargeIconSize = 32;
+    static QList<int> ListIconSizes() { return {kSmallIconSize, kLargeIconSize}; }
+    // Programs' own icons are read in the background: until one is known,
+    // GetAppIcon gives the fallback. fnArrived runs, while context lives, each
+    // time icons have arrived, so that lists ask GetAppIcon again.
+    void WhenProgramIconsArrive(QObject* context, std::function<void()> fnArrived);
     // --- other controls ---
     void UpdateProgBar(QProgressBar* pbProgBar, qint64 i64Max, qint64 i64Actual, QLabel* labPerc);
     void UpdateDateTime(QLabel* objLabel);
@@ -364,13 +373,16 @@ private:
     // The index of an icon in the list, added under strKey the first time;
     // -1 when fnLoad gives no picture.
     qint32 SysIconIndex(const QString& strKey, const std::function<QIcon()>& fnLoad);
-    // The index of a program's own icon, looked up once per program path; -1 when it has none.
+    // The index of a program's own icon, looked up once per program path; -1
+    // when it has none or it is not known yet.
     qint32 ProgramIconIndex(const QString& strProgram);
+    void ProgramIconsArrived();
 
     // The program's list of file icons; index 0 stays empty, as "no icon".
     QList<QIcon> m_sysIcons{QIcon()};
     QHash<QString, qint32> m_sysIconIndex;
     QHash<QString, qint32> m_programIconIndex;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_iconListeners;
     int m_intReportDepth = 0;
     bool m_fWritingLog = false;
     TServices m_services;

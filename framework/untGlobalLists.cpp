@@ -29,8 +29,6 @@ using platform::kPathSep;
 namespace {
 
 constexpr quint32 kAttrDirectory = 16;
-constexpr int kSmallIcon = 16;
-constexpr int kLargeIcon = 32;
 
 [[noreturn]] void Raise(const QString& strMessage)
 {
@@ -346,7 +344,7 @@ void TGlobalBase::GetSystemListFileIcons(QObject* objOwner, QAbstractItemView* l
                 if (!lvList)
                     Raise(QStringLiteral("The view does not exist."));
                 // The icon list is the program's own and shared; only the size is the view's.
-                const int size = fSmallIcons ? kSmallIcon : kLargeIcon;
+                const int size = fSmallIcons ? kSmallIconSize : kLargeIconSize;
                 lvList->setIconSize(QSize(size, size));
             });
 }
@@ -476,12 +474,30 @@ qint32 TGlobalBase::ProgramIconIndex(const QString& strProgram)
         return -1;
     if (const auto it = m_programIconIndex.constFind(strProgram); it != m_programIconIndex.cend())
         return it.value();
-    const QIcon icon = m_services.programIcons->IconOf(strProgram);
-    // Programs with the same theme icon share one entry of the list.
+    const std::optional<QIcon> icon = m_services.programIcons->IconOf(strProgram);
+    if (!icon)
+        return -1; // asked again once icons arrive
+    // Programs with the same icon share one entry of the list.
     const qint32 index =
-        SysIconIndex(QStringLiteral("program:") + QString::number(icon.cacheKey()), [&] { return icon; });
+        SysIconIndex(QStringLiteral("program:") + QString::number(icon->cacheKey()), [&] { return *icon; });
     m_programIconIndex.insert(strProgram, index);
     return index;
+}
+
+void TGlobalBase::WhenProgramIconsArrive(QObject* context, std::function<void()> fnArrived)
+{
+    m_iconListeners.emplace_back(context, std::move(fnArrived));
+}
+
+void TGlobalBase::ProgramIconsArrived()
+{
+    std::erase_if(m_iconListeners, [](const auto& listener) { return listener.first.isNull(); });
+    // A listener may add another meanwhile.
+    const auto listeners = m_iconListeners;
+    for (const auto& [context, fnArrived] : listeners) {
+        if (context)
+            fnArrived();
+    }
 }
 
 QIcon TGlobalBase::SystemIcon(qint32 intIndex) const

@@ -1,10 +1,13 @@
 // The icons of programs from their desktop entries.
 #include "platform/DesktopEntries.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -68,30 +71,122 @@ QString Unescape(QStringView value)
     return out;
 }
 
-// The [Desktop Entry] group of a file, its keys without a locale.
+// The [Desktop Entry] group of a file, its keys without a locale. Line by
+// line, so memory follows what is kept, up to the group's end and the cap.
 QHash<QString, QString> ReadDesktopGroup(const QString& strFile)
 {
     QHash<QString, QString> keys;
-    QFile file(strFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, strFile))
         return keys;
     bool fInGroup = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    // False once the group has ended.
+    const auto takeLine = [&](const QByteArray& raw) {
         const QString strLine = QString::fromUtf8(raw).trimmed();
         if (strLine.isEmpty() || strLine.startsWith(u'#'))
-            continue;
+            return true;
         if (strLine.startsWith(u'[')) {
+            if (fInGroup)
+                return false;
             fInGroup = strLine == QLatin1String("[Desktop Entry]");
-            continue;
+            return true;
         }
         const qsizetype eq = strLine.indexOf(u'=');
         if (!fInGroup || eq <= 0)
-            continue;
+            return true;
         const QString strKey = strLine.left(eq).trimmed();
         if (!strKey.contains(u'[') && !keys.contains(strKey))
             keys.insert(strKey, strLine.mid(eq + 1).trimmed());
+        return true;
+    };
+    // A line longer than the chunk is gathered piece by piece; one that the
+    // cap cuts is not the line the file holds, and is dropped.
+    char chunk[4096];
+    QByteArray line;
+    for (qint64 read = 0; read < kMaxDesktopFileBytes;) {
+        const qint64 got = file.readLine(chunk, std::min<qint64>(sizeof chunk, kMaxDesktopFileBytes - read + 1));
+        if (got <= 0)
+            break;
+        read += got;
+        line.append(chunk, got);
+        if (!line.endsWith('\n') && !file.atEnd())
+            continue;
+        if (!takeLine(line))
+            break;
+        line.clear();
     }
     return keys;
+}
+
+// The words of an Exec= value with its escapes and quoting undone; a word of
+// field codes alone is no word.
+QStringList ExecWords(const QString& strExec)
+{
+    const QString strValue = Unescape(strExec);
+    QStringList words;
+    QString strWord;
+    bool fInWord = false;
+    bool fQuoted = false;
+    const auto endWord = [&] {
+        if (fInWord && !strWord.isEmpty())
+            words << strWord;
+        strWord.clear();
+        fInWord = false;
+    };
+    for (qsizetype i = 0; i < strValue.size(); ++i) {
+        const QChar c = strValue[i];
+        if (fQuoted) {
+            if (c == u'"')
+                fQuoted = false;
+            else if (c == u'\\' && i + 1 < strValue.size() && QStringView(u"\"`$\\").contains(strValue[i + 1]))
+                strWord += strValue[++i];
+            else
+                strWord += c;
+        } else if (c == u' ' || c == u'\t' || c == u'\n') {
+            endWord();
+        } else if (c == u'"') {
+            fQuoted = fInWord = true;
+        } else if (c == u'%' && i + 1 < strValue.size()) {
+            if (strValue[++i] == u'%')
+                strWord += u'%';
+            fInWord = true;
+        } else {
+            strWord += c;
+            fInWord = true;
+        }
+    }
+    endWord();
+    return words;
+}
+
+// The program that `env` runs in its words (those after "env"): past its
+// options, the arguments of those that take one, and NAME=value words.
+QString ProgramAfterEnv(const QStringList& words)
+{
+    bool fOptions = true;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& strWord = words[i];
+        if (fOptions && strWord == QLatin1String("--")) {
+            fOptions = false;
+        } else if (fOptions && strWord.startsWith(u'-')) {
+            // -S "prog args": the program is the first word of the string.
+            const bool fSplit = strWord.startsWith(QLatin1String("-S")) ||
+                                strWord.startsWith(QLatin1String("--split-string"));
+            QString strArg;
+            if (strWord == QLatin1String("-S") || strWord == QLatin1String("--split-string"))
+                strArg = words.value(++i);
+            else if (fSplit)
+                strArg = strWord.startsWith(QLatin1String("-S")) ? strWord.mid(2) : strWord.section(u'=', 1);
+            else if (strWord == QLatin1String("-u") || strWord == QLatin1String("-C") ||
+                     strWord == QLatin1String("--unset") || strWord == QLatin1String("--chdir"))
+                ++i;
+            if (fSplit)
+                return strArg.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        } else if (!strWord.contains(u'=')) {
+            return strWord;
+        }
+    }
+    return {};
 }
 
 // The canonical path of a program: of the file a path names (itself when it
@@ -109,40 +204,35 @@ QString ProgramPath(const QString& strWord)
     return strCanonical.isEmpty() ? QDir::cleanPath(strPath) : strCanonical;
 }
 
+// The program an entry is matched by; none for a launcher, whose windows
+// belong to the programs it runs.
+QString MatchedProgram(const QString& strWord)
+{
+    return IsLauncherProgram(strWord) ? QString() : ProgramPath(strWord);
+}
+
 } // namespace
 
 QString DesktopExecProgram(const QString& strExec)
 {
-    const QString strValue = Unescape(strExec);
-    QString strWord;
-    bool fInWord = false;
-    bool fQuoted = false;
-    for (qsizetype i = 0; i < strValue.size(); ++i) {
-        const QChar c = strValue[i];
-        if (fQuoted) {
-            if (c == u'"')
-                fQuoted = false;
-            else if (c == u'\\' && i + 1 < strValue.size() && QStringView(u"\"`$\\").contains(strValue[i + 1]))
-                strWord += strValue[++i];
-            else
-                strWord += c;
-        } else if (c == u' ' || c == u'\t' || c == u'\n') {
-            // A word of field codes alone is no word.
-            if (fInWord && !strWord.isEmpty())
-                return strWord;
-            fInWord = false;
-        } else if (c == u'"') {
-            fQuoted = fInWord = true;
-        } else if (c == u'%' && i + 1 < strValue.size()) {
-            if (strValue[++i] == u'%')
-                strWord += u'%';
-            fInWord = true;
-        } else {
-            strWord += c;
-            fInWord = true;
-        }
-    }
-    return strWord;
+    const QStringList words = ExecWords(strExec);
+    if (words.isEmpty())
+        return {};
+    return QFileInfo(words.first()).fileName() == QLatin1String("env") ? ProgramAfterEnv(words.mid(1))
+                                                                      : words.first();
+}
+
+bool IsLauncherProgram(const QString& strProgram)
+{
+    // Stems that come with a version (python3.11, perl5.36, lua5.4 ...).
+    static const QRegularExpression kLaunchers(QStringLiteral(
+        "^(?:(?:python|pypy|perl|ruby|php|lua|luajit|tclsh|wish|node|java|electron|mono|pwsh)[0-9.]*"
+        "|sh|bash|dash|zsh|ksh|mksh|csh|tcsh|fish|busybox|env|nodejs|javaw|wine|wine64|wine-stable|flatpak|snap"
+        "|dotnet|gjs|sudo|doas|pkexec|su|xdg-open|exo-open|gtk-launch|gio|kde-open|kde-open5|kioclient"
+        "|kioclient5|nice|ionice|nohup|setsid|stdbuf|timeout|taskset|firejail|bwrap|systemd-run|gamemoderun"
+        "|prime-run|optirun|primusrun|torsocks|proxychains|proxychains4|dbus-launch|dbus-run-session"
+        "|appimage-run|steam-run)$"));
+    return kLaunchers.match(QFileInfo(strProgram).fileName()).hasMatch();
 }
 
 DesktopEntryIndex::DesktopEntryIndex()
@@ -164,11 +254,13 @@ DesktopEntryIndex::DesktopEntryIndex()
             seenIds.insert(strId);
             const QHash<QString, QString> keys = ReadDesktopGroup(strFile);
             const QString strIcon = Unescape(keys.value(QStringLiteral("Icon")));
+            // A relative icon is a theme name: a path would reach outside the theme.
             if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") ||
-                keys.value(QStringLiteral("Hidden")) == QLatin1String("true") || strIcon.isEmpty())
+                keys.value(QStringLiteral("Hidden")) == QLatin1String("true") || strIcon.isEmpty() ||
+                (!QDir::isAbsolutePath(strIcon) && strIcon.contains(u'/')))
                 continue;
-            m_entries.push_back({ProgramPath(DesktopExecProgram(keys.value(QStringLiteral("Exec")))),
-                                 ProgramPath(Unescape(keys.value(QStringLiteral("TryExec")))),
+            m_entries.push_back({MatchedProgram(DesktopExecProgram(keys.value(QStringLiteral("Exec")))),
+                                 MatchedProgram(Unescape(keys.value(QStringLiteral("TryExec")))),
                                  Unescape(keys.value(QStringLiteral("StartupWMClass"))), strIcon});
         }
     }

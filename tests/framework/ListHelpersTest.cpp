@@ -842,7 +842,7 @@ public:
         : m_intCalls(intCalls), m_strPicture(std::move(strPicture))
     {
     }
-    QIcon IconOf(const QString& strProgram) override
+    std::optional<QIcon> IconOf(const QString& strProgram) override
     {
         ++m_intCalls;
         return strProgram.endsWith(QLatin1String("/own")) ? QIcon(m_strPicture) : QIcon();
@@ -877,7 +877,8 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
         f.Program(QLatin1String(pszName));
 
     ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
-    options.programIcons = platform::CreateProgramIcons();
+    options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+    const platform::IProgramIcons& icons = *options.programIcons;
     ScopedGlobal g(std::move(options));
     const qint32 intGeneric = g->GetAppIcon(QStringLiteral("/usr/bin/no-entry-program"));
     ASSERT_GT(intGeneric, 0);
@@ -895,6 +896,13 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
         {strRoot + QStringLiteral("/bin/gonefile"), QColor()},
         {QStringLiteral("/usr/bin/no-entry-program"), QColor()},
     };
+    // Until the entries and pictures are read, every program has the delivered icon.
+    for (const Case& c : cases)
+        EXPECT_EQ(g->GetAppIcon(c.strProgram), intGeneric);
+    ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [&] {
+        for (const Case& c : cases)
+            g->GetAppIcon(c.strProgram);
+    }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strProgram.toStdString());
         const qint32 index = g->GetAppIcon(c.strProgram);

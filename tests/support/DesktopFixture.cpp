@@ -1,5 +1,7 @@
 #include "DesktopFixture.h"
 
+#include "Waits.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -74,6 +76,14 @@ QString DesktopFixture::Picture(const QString& strRelPath, const QColor& color)
     image.fill(color);
     EXPECT_TRUE(image.save(strFile, "PNG")) << strFile.toStdString();
     return strFile;
+}
+
+bool WaitForProgramIcons(const platform::IProgramIcons& icons, const std::function<void()>& fnAsk)
+{
+    return WaitUntil([&] {
+        fnAsk();
+        return !icons.Reading();
+    });
 }
 
 } // namespace testing_support

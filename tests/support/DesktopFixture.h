@@ -4,9 +4,13 @@
 
 #include "TestEnv.h"
 
+#include "platform/ProgramIcons.h"
+
 #include <QColor>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace testing_support {
 
@@ -40,5 +44,9 @@ private:
     QString m_strRoot;
     EnvGuard m_env;
 };
+
+// Lets events in, asking for icons with fnAsk each time, until the program
+// icons read nothing more; false when that did not happen in time.
+bool WaitForProgramIcons(const platform::IProgramIcons& icons, const std::function<void()>& fnAsk);
 
 } // namespace testing_support

@@ -32,4 +32,26 @@ bool ShowsImage(const QImage& picture, const QImage& image)
     return false;
 }
 
+QByteArray GifOfCanvas(int intWidth, int intHeight)
+{
+    QByteArray gif("GIF89a");
+    const auto le16 = [&](int v) {
+        gif.append(char(v & 0xff));
+        gif.append(char((v >> 8) & 0xff));
+    };
+    le16(intWidth);
+    le16(intHeight);
+    gif.append("\x80\0\0", 3);             // a colour table of two colours
+    gif.append("\0\0\0\xff\xff\xff", 6); // black, white
+    gif.append(char(0x2c));                // the image: one pixel at the top left
+    le16(0);
+    le16(0);
+    le16(1);
+    le16(1);
+    gif.append('\0');
+    // Codes of 3 bits: clear, colour 0, end; then the trailer.
+    gif.append("\x02\x02\x44\x01\0\x3b", 6);
+    return gif;
+}
+
 } // namespace testing_support

@@ -62,6 +62,7 @@ TDBApps::TDBApps(QString fnFileName, TLogListModel* lvAppDBLog)
         lvDBLog->SetIconIndexFn([this](const QString& strCaption, const QString& strFile) {
             return GetLogAppIcon(strCaption, strFile, true, false);
         });
+        objGlobal->WhenProgramIconsArrive(lvDBLog, [pModel = lvDBLog] { pModel->IconsArrived(); });
     }
 }
 

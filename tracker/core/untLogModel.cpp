@@ -65,6 +65,13 @@ QIcon TLogListModel::IconOf(const QStringList& slCells) const
     return *it;
 }
 
+void TLogListModel::IconsArrived()
+{
+    m_icons.clear();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+}
+
 QVariant TLogListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || size_t(index.row()) >= m_rows.size() || index.column() >= kColumns)

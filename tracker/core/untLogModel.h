@@ -24,6 +24,8 @@ public:
 
     void SetColumnTitles(const QStringList& slTitles);
     void SetIconIndexFn(IconIndexFn fn) { m_fnIconIndex = std::move(fn); }
+    // Program icons have arrived: the rows ask for their icons again.
+    void IconsArrived();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -87,6 +87,7 @@ void TFormMain::FormCreate()
         // Both lists draw their rows' icons from the program's icon list.
         objGlobal->GetSystemListFileIcons(this, lvLog, true);
         objGlobal->GetSystemListFileIcons(this, lvStats, true);
+        objGlobal->WhenProgramIconsArrive(this, [this] { StatsIconsArrived(); });
         pgMain->setCurrentWidget(tbshtLog);
         fSortOrderAsc = true;
         fExiting = false;

@@ -87,6 +87,8 @@ public:
     // Statistics and charts (frmMainStats.cpp).
     void ComputeStatistics();
     void DrawChart(QChartView* chart);
+    // The statistics rows take the program icons that arrived after them.
+    void StatsIconsArrived();
 
     // Export and row removal (frmMainCommands.cpp).
     void SaveListToFile(QTreeView* lvList, QString strFileName);

@@ -29,6 +29,9 @@
 
 namespace {
 
+// Where a statistics row keeps its program's path, for icons that arrive later.
+constexpr int kProgramRole = Qt::UserRole;
+
 const QString kInterrupted = QStringLiteral("[process interrupted]");
 
 // A menu and everything in it, so no shortcut of it runs either.
@@ -133,9 +136,10 @@ void TFormMain::ComputeStatistics()
         dynApps = {};
         if (!isStatsCancelled(true)) {
             for (const stats::TStatsRow& row : result.Rows) {
-                objGlobal->InsListItem(lvStats, row.Name,
-                                       {QString::number(row.Seconds), TMonitor::SecsToDurationText(row.Seconds)},
-                                       objGlobal->GetAppIcon(row.FullPath), -1, false);
+                const QModelIndex idxRow = objGlobal->InsListItem(
+                    lvStats, row.Name, {QString::number(row.Seconds), TMonitor::SecsToDurationText(row.Seconds)},
+                    objGlobal->GetAppIcon(row.FullPath), -1, false);
+                lvStatsModel->setData(idxRow, row.FullPath, kProgramRole);
             }
         }
         pbCalcStats->setValue(pbCalcStats->maximum());
@@ -240,4 +244,14 @@ void TFormMain::DrawChart(QChartView* chart)
                            pChart->legend()->setVisible(true);
                            chart->show();
                        });
+}
+
+void TFormMain::StatsIconsArrived()
+{
+    for (int r = 0; r < lvStatsModel->rowCount(); ++r) {
+        QStandardItem* pItem = lvStatsModel->item(r, 0);
+        const QVariant program = pItem->data(kProgramRole);
+        if (program.isValid())
+            pItem->setIcon(objGlobal->SystemIcon(objGlobal->GetAppIcon(program.toString())));
+    }
 }

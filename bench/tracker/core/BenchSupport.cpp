@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 namespace benchsupport {
 
@@ -41,6 +42,22 @@ int RunBenchmarksWithGlobal(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         return 0;
     });
+}
+
+PrivateDataFolders::PrivateDataFolders()
+{
+    QDir().mkpath(m_dir.filePath(QStringLiteral("home/applications")));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("dirs")));
+    m_env.Set("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    m_env.Set("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("dirs")).toLocal8Bit());
+}
+
+void PrivateDataFolders::Entry(const QString& strName, const QByteArray& exec, const QByteArray& icon)
+{
+    QFile file(m_dir.filePath(QStringLiteral("home/applications/") + strName + QStringLiteral(".desktop")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("[Desktop Entry]\nType=Application\nName=" + strName.toUtf8() + "\nExec=" + exec + "\nIcon=" + icon +
+                   "\nCategories=Utility;\nComment=A program of the benchmark\n");
 }
 
 } // namespace benchsupport

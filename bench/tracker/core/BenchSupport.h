@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "TestEnv.h"
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,5 +33,19 @@ int RunBenchProgram(int argc, char** argv, const std::function<int()>& run);
 // The same, running every benchmark under a test global object with the
 // fixed formats dd/MM/yyyy and HH:mm:ss that the log generator writes.
 int RunBenchmarksWithGlobal(int argc, char** argv);
+
+// XDG data folders of a benchmark's own: XDG_DATA_HOME holds only the
+// desktop entries written here, XDG_DATA_DIRS is empty; both come back after.
+class PrivateDataFolders {
+public:
+    PrivateDataFolders();
+    QString Path() const { return m_dir.path(); }
+    // An application entry applications/NAME.desktop.
+    void Entry(const QString& strName, const QByteArray& exec, const QByteArray& icon);
+
+private:
+    QTemporaryDir m_dir;
+    testing_support::EnvGuard m_env;
+};
 
 } // namespace benchsupport

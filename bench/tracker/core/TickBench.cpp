@@ -1,6 +1,7 @@
 // One monitoring tick against a real X server (Xvfb with jwm): the probe
 // alone, a tick when nothing changes, a tick whose window changes every
-// time (each one writes an entry to the log), and a bare X round trip.
+// time (each one writes an entry to the log), the first tick of a run with
+// the real program icons over many desktop entries, and a bare X round trip.
 #include "BenchSupport.h"
 
 #include "ScopedGlobal.h"
@@ -10,11 +11,14 @@
 #include "untLogModel.h"
 #include "untMonitor.h"
 
+#include "platform/ProgramIcons.h"
 #include "platform/Services.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -292,6 +296,52 @@ void BM_TickChanging(benchmark::State& state)
         state.SkipWithError("not every tick wrote an entry");
 }
 BENCHMARK(BM_TickChanging)->Arg(0)->Arg(5)->ArgName("settle_ms")->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+// The first tick of a run: it opens the entry of the window in front, and its
+// row asks for the program's icon, as the log list does when it paints, with
+// the real program icons over this many desktop entries of other programs.
+// The entries are read in the background: index_ms is how long until they
+// were, a time the tick no longer waits for.
+void BM_FirstTick(benchmark::State& state)
+{
+    if (!Ready(state) || !g_pWorld->Activate(g_pWorld->WindowA())) {
+        state.SkipWithError("no window in front");
+        return;
+    }
+    benchsupport::PrivateDataFolders data;
+    for (int i = 0; i < state.range(0); ++i) {
+        const QByteArray name = "hvbench-prog" + QByteArray::number(i);
+        data.Entry(QString::fromLatin1(name), "/opt/hvbench/" + name + " %U", name);
+    }
+    double dblIndexMs = 0;
+    for (auto _ : state) {
+        testing_support::ScopedGlobal::Options options;
+        options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+        const platform::IProgramIcons& icons = *options.programIcons;
+        testing_support::ScopedGlobal global(std::move(options));
+        MonitorSetup s;
+        QElapsedTimer timer;
+        timer.start();
+        s.mon.tmrCheckerTimer();
+        benchmark::DoNotOptimize(s.model.index(0, 0).data(Qt::DecorationRole));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (s.model.rowCount() != 1) {
+            state.SkipWithError("the first tick opened no entry");
+            return;
+        }
+        while (icons.Reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        dblIndexMs += double(timer.nsecsElapsed()) / 1e6;
+    }
+    state.counters["index_ms"] = dblIndexMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+BENCHMARK(BM_FirstTick)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("entries")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->UseManualTime();
 
 } // namespace
 

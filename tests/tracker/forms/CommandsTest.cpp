@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
@@ -466,7 +467,8 @@ TEST(MainListsIcons, EachProgramShowsItsOwnIconInBothLists)
     const QString strDocuments = QDir::homePath() + QStringLiteral("/Documents");
     QDir().mkpath(strDocuments);
     static_cast<testing_support::FakeFolders&>(*options.folders).shell[platform::csidl::Personal] = strDocuments;
-    options.programIcons = platform::CreateProgramIcons();
+    options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+    const platform::IProgramIcons& icons = *options.programIcons;
     ScopedGlobal g(std::move(options));
     g.clock.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));
     TFormMain frm;
@@ -488,16 +490,28 @@ TEST(MainListsIcons, EachProgramShowsItsOwnIconInBothLists)
     TLogListModel& log = *frm.LogModel();
     ASSERT_EQ(log.rowCount(), 4);
     const auto logIcon = [&](int r) { return log.index(r, 0).data(Qt::DecorationRole).value<QIcon>(); };
-    EXPECT_EQ(centre(logIcon(0)), QColor(Qt::red));
-    EXPECT_EQ(centre(logIcon(1)), QColor(Qt::blue));
-    EXPECT_EQ(logIcon(2).cacheKey(), generic.cacheKey());
-    EXPECT_EQ(centre(logIcon(3)), QColor(Qt::red));
-
     frm.pgMain->setCurrentWidget(frm.tbshtStats);
     ASSERT_EQ(frm.lvStatsModel->rowCount(), 3);
     const auto statsRow = [&](int r) {
         return std::pair(frm.lvStatsModel->item(r, 0)->text(), frm.lvStatsModel->item(r, 0)->icon());
     };
+    // The rows show the delivered icon until the entries are read, then their own.
+    EXPECT_EQ(logIcon(0).cacheKey(), generic.cacheKey());
+    EXPECT_EQ(statsRow(0).second.cacheKey(), generic.cacheKey());
+    QSignalSpy changed(&log, &QAbstractItemModel::dataChanged);
+    // As the view does when it paints.
+    ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [&] {
+        for (int r = 0; r < log.rowCount(); ++r)
+            logIcon(r);
+    }));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>(), log.index(0, 0));
+    EXPECT_EQ(changed.last().at(1).value<QModelIndex>(), log.index(3, 0));
+    EXPECT_EQ(centre(logIcon(0)), QColor(Qt::red));
+    EXPECT_EQ(centre(logIcon(1)), QColor(Qt::blue));
+    EXPECT_EQ(logIcon(2).cacheKey(), generic.cacheKey());
+    EXPECT_EQ(centre(logIcon(3)), QColor(Qt::red));
+
     EXPECT_EQ(statsRow(0).first, QStringLiteral("hvdemo"));
     EXPECT_EQ(centre(statsRow(0).second), QColor(Qt::red));
     EXPECT_EQ(statsRow(1).first, QStringLiteral("hvtool"));
