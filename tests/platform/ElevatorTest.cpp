@@ -493,21 +493,50 @@ TEST_F(Elevator, QuitWhilePkexecAsksStillWaitsForTheAnswer)
     EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
 }
 
+namespace {
+
+// A 64-byte ELF header of an executable for the machine given (x86-64 is 62),
+// with a program-header entry size the kernel takes or refuses.
+QByteArray ElfHeader(quint16 machine, quint16 phentsize = 56)
+{
+    QByteArray header(64, '\0');
+    header.replace(0, 7, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    const auto put16 = [&](int at, quint16 value) {
+        header[at] = char(value & 0xff);
+        header[at + 1] = char(value >> 8);
+    };
+    put16(16, 2); // ET_EXEC
+    put16(18, machine);
+    header[20] = 1; // EV_CURRENT
+    put16(52, 64);
+    put16(54, phentsize);
+    put16(56, 1);
+    return header;
+}
+
+} // namespace
+
 // Only programs are started: a file with neither an ELF header nor "#!" (a
 // server's page saved under the installer's name) reaches neither a shell nor
-// pkexec, on either road.
+// pkexec, on either road; one that begins as a program but that the kernel
+// refuses is not started either, and no shell ever reads it.
 TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
 {
     const QString strMark = m_strDir + Q("/mark");
+    const QByteArray shell = "\nid -u >'" + strMark.toUtf8() + "'\n";
     struct Content {
         const char* pszName;
         QByteArray bytes;
+        bool fAsked; // pkexec asks: the file begins as a program
     };
     const Content contents[] = {
-        {"a text page", "id -u >'" + strMark.toUtf8() + "'\n"},
-        {"an HTML page", "<html><body>id -u >'" + strMark.toUtf8() + "'</body></html>\n"},
-        {"an empty file", ""},
-        {"a cut ELF header", QByteArray("\x7f" "EL")},
+        {"a text page", shell, false},
+        {"an HTML page", "<html><body>" + shell + "</body></html>\n", false},
+        {"an empty file", "", false},
+        {"a cut ELF header", QByteArray("\x7f" "EL"), false},
+        {"another machine's program", ElfHeader(75) + shell, true},
+        {"ELF magic, then shell lines", "\x7f" "ELF" + shell, true},
+        {"a damaged ELF", ElfHeader(62, 7) + shell, true},
     };
     m_env.Set("DISPLAY", ":5");
     const QString strPkexec = FakePkexec(HandOver());
@@ -518,10 +547,11 @@ TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
             QFile::remove(strMark);
             const QString strFile = m_strDir + Q("/page %1").arg(++intRun);
             WriteFile(strFile, c.bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(m_strDir + Q("/bin/pkexec.args"));
             ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strFile, Q("/silent"), true), false, false, false, 0,
                          ENOEXEC);
             EXPECT_FALSE(QFileInfo::exists(strMark));
-            EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
+            EXPECT_EQ(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")), c.fAsked && !fAdmin);
         }
         // A program of the machine's own kind still starts.
         const QString strProgram = m_strDir + Q("/true %1").arg(++intRun);
@@ -567,60 +597,6 @@ TEST_F(Elevator, TwoSecondWaitCostsNextToNoProcessorTime)
     EXPECT_LT(ThreadSeconds() - before, 0.2);
 }
 
-// --- what runs as root is exactly the file that was checked ---
-
-namespace {
-
-// A 64-byte ELF header of an executable for the machine given (x86-64 is 62),
-// with a program-header entry size the kernel takes or refuses.
-QByteArray ElfHeader(quint16 machine, quint16 phentsize = 56)
-{
-    QByteArray header(64, '\0');
-    header.replace(0, 7, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
-    const auto put16 = [&](int at, quint16 value) {
-        header[at] = char(value & 0xff);
-        header[at + 1] = char(value >> 8);
-    };
-    put16(16, 2); // ET_EXEC
-    put16(18, machine);
-    header[20] = 1; // EV_CURRENT
-    put16(52, 64);
-    put16(54, phentsize);
-    put16(56, 1);
-    return header;
-}
-
-} // namespace
-
-// A file that begins as a program but that the kernel refuses is not
-// started, and no shell ever reads it, on either road.
-TEST_F(Elevator, FileTheKernelRefusesNeverReachesAShell)
-{
-    const QString strMark = m_strDir + Q("/mark");
-    const QByteArray shell = "\nid -u >'" + strMark.toUtf8() + "'\n";
-    struct Content {
-        const char* pszName;
-        QByteArray bytes;
-    };
-    const Content contents[] = {
-        {"another architecture", ElfHeader(75) + shell},
-        {"ELF magic, then shell lines", "\x7f" "ELF" + shell},
-        {"a damaged ELF", ElfHeader(62, 7) + shell},
-    };
-    m_env.Set("DISPLAY", ":5");
-    const QString strPkexec = FakePkexec(HandOver());
-    int intRun = 0;
-    for (const bool fAdmin : {true, false}) {
-        for (const Content& c : contents) {
-            SCOPED_TRACE(std::string(c.pszName) + (fAdmin ? " as administrator" : " through pkexec"));
-            const QString strFile = m_strDir + Q("/setup %1").arg(++intRun);
-            WriteFile(strFile, c.bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strFile, Q("/silent"), true), false, false, false, 0,
-                         ENOEXEC);
-            EXPECT_FALSE(QFileInfo::exists(strMark));
-        }
-    }
-}
 
 // The file is looked at as it starts, without following a link: one
 // replaced while the password is asked is checked again.
