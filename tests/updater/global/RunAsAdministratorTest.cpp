@@ -118,7 +118,8 @@ TEST_F(RunAsAdministrator, WindowsKeptOnTopGiveWayWhileThePasswordIsAsked)
     elevator->fnWhileAsking = [&] { whileAsked = {onTop(main), onTop(box), onTop(plain), onTop(hidden)}; };
     EXPECT_TRUE((*g)->RunAsAdministrator(nullptr, QStringLiteral("/tmp/setup"), QStringLiteral("/silent"), false));
     EXPECT_EQ(whileAsked, (QList<bool>{false, false, false, false}));
-    EXPECT_EQ((QList<bool>{onTop(main), onTop(box), onTop(plain), onTop(hidden)}), (QList<bool>{true, true, false, true}));
+    EXPECT_EQ((QList<bool>{onTop(main), onTop(box), onTop(plain), onTop(hidden)}),
+              (QList<bool>{true, true, false, true}));
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(box.isVisible());
     EXPECT_FALSE(hidden.isVisible());
