@@ -1,8 +1,9 @@
 // Starts programs as root: directly when we are root already, else through
-// pkexec. Waits run a local event loop woken by the child's pidfd, so they
-// cost no processor time and the windows stay alive. Only programs are
-// started, by their path: a file that is neither an ELF image nor a "#!"
-// script (a server's error page saved under the installer's name) is never
+// the system's pkexec and our starter. Waits run a local event loop woken by
+// the child's pidfd, so they cost no processor time and the windows stay
+// alive. Only programs are started, from the very file that was checked: a
+// file that is neither an ELF image nor a "#!" script (a server's error page
+// saved under the installer's name), or one the kernel refuses, is never
 // handed to a root shell, which execvp, and env through pkexec, would do.
 #include "platform/Services.h"
 
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,6 +34,7 @@ namespace {
 
 using spawn::Argv;
 using spawn::CheckProgramFile;
+using spawn::ExecCheckedOrReport;
 using spawn::ExecFileOrReport;
 using spawn::ForkWithErrorPipe;
 using spawn::WaitFor;
@@ -91,22 +92,23 @@ private:
     std::list<Entry> m_entries;
 };
 
-// pkexec keeps neither DISPLAY nor XAUTHORITY; env hands them to the program,
-// which may show windows (a package, or an installer's progress).
-QStringList WithDisplay(const QStringList& slCommand)
+// pkexec keeps neither DISPLAY nor XAUTHORITY; the starter hands them to the
+// program, which may show windows (a package, or an installer's progress).
+QStringList StarterCommand(const QString& strStarter, const QStringList& slCommand)
 {
+    QStringList sl{strStarter};
     const QString strDisplay = qEnvironmentVariable("DISPLAY");
-    if (strDisplay.isEmpty())
-        return slCommand;
-    QStringList sl{QStringLiteral("/usr/bin/env"), QStringLiteral("DISPLAY=") + strDisplay};
-    QString strAuthority = qEnvironmentVariable("XAUTHORITY");
-    // Unset, X clients read ~/.Xauthority, which would be root's.
-    const QString strDefault = QDir::homePath() + QStringLiteral("/.Xauthority");
-    if (strAuthority.isEmpty() && QFileInfo::exists(strDefault))
-        strAuthority = strDefault;
-    if (!strAuthority.isEmpty())
-        sl << QStringLiteral("XAUTHORITY=") + strAuthority;
-    return sl + slCommand;
+    if (!strDisplay.isEmpty()) {
+        sl << QStringLiteral("DISPLAY=") + strDisplay;
+        QString strAuthority = qEnvironmentVariable("XAUTHORITY");
+        // Unset, X clients read ~/.Xauthority, which would be root's.
+        const QString strDefault = QDir::homePath() + QStringLiteral("/.Xauthority");
+        if (strAuthority.isEmpty() && QFileInfo::exists(strDefault))
+            strAuthority = strDefault;
+        if (!strAuthority.isEmpty())
+            sl << QStringLiteral("XAUTHORITY=") + strAuthority;
+    }
+    return sl << QStringLiteral("--") << slCommand;
 }
 
 // The kernel's short name of a process (comm): the file name it was last
@@ -125,12 +127,25 @@ QByteArray ShortNameOf(const QString& strProgram)
     return QFile::encodeName(QFileInfo(strProgram).fileName()).left(15);
 }
 
-// The pkexec on the search path, as a shell would start it; else the system's.
-QString PkexecOnPath()
-{
-    const QString strFound = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-    return strFound.isEmpty() ? QStringLiteral("/usr/bin/pkexec") : strFound;
-}
+// Calls the hook with true now and with false as the scope ends.
+class PromptScope {
+public:
+    explicit PromptScope(const ElevationPromptHook& fnPrompt) : m_fnPrompt(fnPrompt)
+    {
+        if (m_fnPrompt)
+            m_fnPrompt(true);
+    }
+    ~PromptScope()
+    {
+        if (m_fnPrompt)
+            m_fnPrompt(false);
+    }
+    PromptScope(const PromptScope&) = delete;
+    PromptScope& operator=(const PromptScope&) = delete;
+
+private:
+    const ElevationPromptHook& m_fnPrompt;
+};
 
 class LinuxElevator final : public IElevator {
 public:
@@ -139,25 +154,29 @@ public:
         if (!m_setup.fnIsAdmin)
             m_setup.fnIsAdmin = [] { return ::geteuid() == 0; };
         if (m_setup.strPkexec.isEmpty())
-            m_setup.strPkexec = PkexecOnPath();
+            m_setup.strPkexec = kSystemPkexec;
         if (QCoreApplication* pApp = QCoreApplication::instance())
             QObject::connect(pApp, &QCoreApplication::aboutToQuit, &m_context, [this] { EndWaits(); });
     }
 
-    ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    using IElevator::StartElevated;
+    ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait,
+                                const ElevationPromptHook& fnPrompt) override
     {
         if (strProgram.trimmed().isEmpty())
             return {.intErrorCode = ENOENT};
         const QString strPath = QFileInfo(strProgram).absoluteFilePath();
-        // A downloaded file comes without execute rights.
-        if (QFileInfo(strPath).isFile())
+        // A downloaded file comes without execute rights. A link is refused below.
+        if (QFileInfo(strPath).isFile() && !QFileInfo(strPath).isSymLink())
             QFile::setPermissions(strPath, QFile::permissions(strPath) | QFileDevice::ExeOwner);
         if (const int err = CheckProgramFile(strPath); err != 0)
             return {.intErrorCode = err};
         const QStringList slCommand = QStringList{strPath} + QProcess::splitCommand(strParams);
         if (m_setup.fnIsAdmin())
             return StartDirectly(slCommand, fWait);
-        return StartThroughPkexec(slCommand, fWait);
+        if (!QFileInfo(m_setup.strStarter).isFile())
+            return {.intErrorCode = ENOENT};
+        return StartThroughPkexec(slCommand, fWait, fnPrompt);
     }
 
     void EndWaits() override
@@ -172,7 +191,7 @@ private:
     {
         const Argv argv(slCommand);
         Child child;
-        const int err = ForkWithErrorPipe([&](int errFd) { ExecFileOrReport(argv, errFd); }, &child.pid);
+        const int err = ForkWithErrorPipe([&](int errFd) { ExecCheckedOrReport(argv, errFd); }, &child.pid);
         if (err != 0) {
             if (child.pid > 0)
                 WaitFor(child.pid, nullptr);
@@ -187,16 +206,39 @@ private:
         return result;
     }
 
-    ElevatedStart StartThroughPkexec(const QStringList& slCommand, bool fWait)
+    ElevatedStart StartThroughPkexec(const QStringList& slCommand, bool fWait, const ElevationPromptHook& fnPrompt)
     {
-        const Argv argv(QStringList{m_setup.strPkexec} + WithDisplay(slCommand));
+        Child child;
+        ElevatedStart result;
+        {
+            const PromptScope prompt(fnPrompt);
+            if (!HandOver(slCommand, child, result))
+                return result;
+        }
+        // Without a wait, how the program ends is none of the caller's business.
+        if (result.fEnded)
+            return fWait ? result : ElevatedStart{.fStarted = true};
+        if (fWait)
+            WaitForEnd(child, result);
+        else
+            m_reaper.Adopt(child);
+        return result;
+    }
+
+    // Runs pkexec with the starter and waits until the program itself has
+    // been started, or was not. True when it was, and child is left running
+    // (or ended, with result.fEnded); otherwise result says why.
+    bool HandOver(const QStringList& slCommand, Child& child, ElevatedStart& result)
+    {
+        const Argv argv(QStringList{m_setup.strPkexec} + StarterCommand(m_setup.strStarter, slCommand));
         // pkexec inherits the write end and, once authorised, marks it
         // close-on-exec with every other descriptor before it starts the
-        // program: the pipe closes when it hands over, or when it ends.
+        // starter: the pipe closes when it hands over, or when it ends.
         int handOver[2];
-        if (::pipe2(handOver, O_CLOEXEC) != 0)
-            return {.intErrorCode = errno};
-        Child child;
+        if (::pipe2(handOver, O_CLOEXEC) != 0) {
+            result.intErrorCode = errno;
+            return false;
+        }
         const int err = ForkWithErrorPipe(
             [&](int errFd) {
                 ::fcntl(handOver[1], F_SETFD, 0);
@@ -208,7 +250,8 @@ private:
             ::close(handOver[0]);
             if (child.pid > 0)
                 WaitFor(child.pid, nullptr);
-            return {.intErrorCode = err};
+            result.intErrorCode = err;
+            return false;
         }
         child.pidFd = PidFdOpen(child.pid);
         // Nothing is ever written: readable means closed. pkexec refuses a
@@ -216,37 +259,39 @@ private:
         // on, the application's end or not, until the user has answered.
         Wait(handOver[0], {}, Cut::Never);
         ::close(handOver[0]);
-        ElevatedStart result;
         if (child.pidFd < 0) {
             m_reaper.Adopt(child);
-            return result;
+            return false;
         }
-        // The pipe closes inside exec, a moment before the new program's
-        // name shows, or as pkexec ends. The name stays readable until the
-        // process is reaped, so it also tells a program that ended at once.
+        // The pipe closes inside the starter's exec; the program's start then
+        // shows as a new short name, neither pkexec's nor the starter's. The
+        // name stays readable until the process is reaped, so it also tells
+        // which of them ended.
         const QByteArray pkexecName = ShortNameOf(m_setup.strPkexec);
+        const QByteArray starterName = ShortNameOf(m_setup.strStarter);
         const auto fnHandedOver = [&] {
             const QByteArray name = ShortName(child.pid);
-            return !name.isEmpty() && name != pkexecName;
+            return !name.isEmpty() && name != pkexecName && name != starterName;
         };
         const Woken woken = Wait(child.pidFd, fnHandedOver, Cut::Never);
-        if (woken == Woken::Polled || fnHandedOver()) {
-            // Without a wait, how the program ends is none of the caller's business.
-            ElevatedStart ended;
-            if (woken == Woken::Ready)
-                Reap(child, fWait ? result : ended);
-            else if (fWait)
-                WaitForEnd(child, result);
-            else
-                m_reaper.Adopt(child);
+        const bool fHandedOver = woken == Woken::Polled || fnHandedOver();
+        const bool fStarter = !fHandedOver && ShortName(child.pid) == starterName;
+        if (woken == Woken::Ready)
+            Reap(child, result);
+        if (fHandedOver) {
             result.fStarted = true;
-            return result;
+            return true;
         }
-        // pkexec itself ended: 126 and 127 are its refusals.
-        Reap(child, result);
         result.fEnded = false;
-        result.fRefused = result.intExitCode == 126 || result.intExitCode == 127;
-        return result;
+        if (fStarter) {
+            // The starter ends only when the program could not be started; its code is the error number.
+            result.intErrorCode = result.intExitCode > 0 && result.intExitCode < 128 ? result.intExitCode : EIO;
+            result.intExitCode = 0;
+        } else {
+            // pkexec itself ended: 126 and 127 are its refusals.
+            result.fRefused = result.intExitCode == 126 || result.intExitCode == 127;
+        }
+        return false;
     }
 
     // Fills fEnded and the exit code when the child ends before the wait is cut short.

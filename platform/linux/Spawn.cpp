@@ -1,10 +1,11 @@
 #include "Spawn.h"
 
+#include "CheckedExec.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <csignal>
-#include <string_view>
 
 #include <sys/wait.h>
 
@@ -88,22 +89,20 @@ void ExecFileOrReport(const Argv& argv, int errFd, int keepFd)
     ReportAndExit(errFd);
 }
 
+void ExecCheckedOrReport(const Argv& argv, int errFd)
+{
+    PrepareChild(errFd, -1);
+    errno = exec::ExecProgram(argv.Program(), argv.pointers.data(), environ);
+    ReportAndExit(errFd);
+}
+
 int CheckProgramFile(const QString& strPath)
 {
-    const int fd = open(QFile::encodeName(strPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = exec::OpenProgram(QFile::encodeName(strPath).constData());
     if (fd < 0)
-        return errno;
-    char head[4] = {};
-    ssize_t n;
-    do {
-        n = read(fd, head, sizeof head);
-    } while (n < 0 && errno == EINTR);
-    const int err = n < 0 ? errno : 0;
+        return -fd;
     close(fd);
-    if (n < 0)
-        return err;
-    const std::string_view start(head, size_t(n));
-    return start.starts_with("\x7f" "ELF") || start.starts_with("#!") ? 0 : ENOEXEC;
+    return 0;
 }
 
 int ReadChildError(int readFd)

@@ -35,8 +35,12 @@ struct Argv {
 // cannot run is not started (ENOEXEC), never handed to a shell.
 [[noreturn]] void ExecFileOrReport(const Argv& argv, int errFd, int keepFd = -1);
 
-// 0 when the file begins as a program does (an ELF header or "#!"); ENOEXEC
-// when it begins otherwise; the error number when it cannot be read.
+// The same for a program that runs as root: the file is opened once, checked
+// and started from that descriptor (exec::ExecProgram).
+[[noreturn]] void ExecCheckedOrReport(const Argv& argv, int errFd);
+
+// 0 when the file is one that ExecCheckedOrReport starts (a regular file, not
+// a link, beginning with an ELF header or "#!"); else the error number it gives.
 int CheckProgramFile(const QString& strPath);
 
 // Reads the error number a child sent; 0 when exec succeeded (the pipe closed on exec).

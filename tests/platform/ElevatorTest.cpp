@@ -1,5 +1,6 @@
-// Starts with administrator rights, against a fake pkexec on an injected path:
-// refusals, the hand-over, the exact argument lists and the waits.
+// Starts with administrator rights, against a fake pkexec on an injected path
+// and the updater's real starter: refusals, the hand-over, the exact argument
+// lists, the waits, and what is started as root.
 #include "QtPrinters.h"
 #include "TestEnv.h"
 
@@ -12,13 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::ElevatedStart;
 
@@ -75,6 +80,8 @@ double ThreadSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+const QString kStarter = QStringLiteral(HV_RUNAS_PATH);
+
 // Each line one argument in brackets, so no argument and one empty argument differ.
 constexpr char kRecordArgs[] = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done";
 
@@ -130,9 +137,10 @@ protected:
         EXPECT_TRUE(QDir().mkpath(strFolder));
         m_slInstallers.append(strFolder);
         const QString strPath = strFolder + u'/' + strName + Q(".sh");
+        // A script started from its descriptor sees itself as /dev/fd/N.
         WriteFile(strPath,
                   "#!/bin/sh\n"
-                  "dir=\"$(dirname \"$0\")\"\n" +
+                  "dir='" + strFolder.toUtf8() + "'\n" +
                       QByteArray(kRecordArgs) +
                       " > \"$dir/args.tmp\"\n"
                       "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\n' \"${DISPLAY-unset}\" \"${XAUTHORITY-unset}\" > \"$dir/env\"\n"
@@ -156,8 +164,14 @@ protected:
     // Kept to the end of the test, so it reaps what it did not wait for.
     platform::IElevator* Create(bool fAdmin, const QString& strPkexec)
     {
-        m_elevators.push_back(platform::CreateElevator({strPkexec, [fAdmin] { return fAdmin; }}));
+        m_elevators.push_back(platform::CreateElevator({strPkexec, [fAdmin] { return fAdmin; }, kStarter}));
         return m_elevators.back().get();
+    }
+
+    // What pkexec is given: the starter, the display settings, and the program with its arguments.
+    static QByteArray PkexecArgs(const QString& strProgram, const QByteArray& settings, const QByteArray& args)
+    {
+        return "[" + kStarter.toUtf8() + "]\n" + settings + "[--]\n[" + strProgram.toUtf8() + "]\n" + args;
     }
 
     testing_support::EnvGuard m_env;
@@ -197,7 +211,7 @@ TEST_F(Elevator, RefusalsStartNothing)
         platform::IElevator* elevator = Create(false, FakePkexec(c.answer));
         ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), c.fWait), false, c.fRefused, false,
                      c.intExitCode);
-        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), "[" + strInstaller.toUtf8() + "]\n[/silent]\n");
+        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), PkexecArgs(strInstaller, "", "[/silent]\n"));
         EXPECT_FALSE(QFileInfo::exists(Folder(strInstaller) + Q("/args")));
     }
 }
@@ -211,7 +225,7 @@ TEST_F(Elevator, HandOverWithExactArguments)
         QByteArray xauthority;  // "" unset
         bool fHomeAuthority;    // ~/.Xauthority exists
         QString strParams;
-        QByteArray pkexecPrefix; // before the installer's path
+        QByteArray settings;     // the starter's, before "--"
         QByteArray args;         // the installer's
         QByteArray env;          // what the installer sees
     };
@@ -219,15 +233,15 @@ TEST_F(Elevator, HandOverWithExactArguments)
         {"silent, no display", "", "", false, Q("/silent"), "", "[/silent]\n", "DISPLAY=unset\nXAUTHORITY=unset\n"},
         {"package, no display", "", "", true, Q(" "), "", "", "DISPLAY=unset\nXAUTHORITY=unset\n"},
         {"package with display", ":77", "/run/user/5/xauth", true, Q(" "),
-         "[/usr/bin/env]\n[DISPLAY=:77]\n[XAUTHORITY=/run/user/5/xauth]\n", "",
+         "[DISPLAY=:77]\n[XAUTHORITY=/run/user/5/xauth]\n", "",
          "DISPLAY=:77\nXAUTHORITY=/run/user/5/xauth\n"},
         {"silent with display", ":0.0", "/tmp/x auth", false, Q("/silent"),
-         "[/usr/bin/env]\n[DISPLAY=:0.0]\n[XAUTHORITY=/tmp/x auth]\n", "[/silent]\n",
+         "[DISPLAY=:0.0]\n[XAUTHORITY=/tmp/x auth]\n", "[/silent]\n",
          "DISPLAY=:0.0\nXAUTHORITY=/tmp/x auth\n"},
         {"display, authority in home", ":1", "", true, Q(" "),
-         "[/usr/bin/env]\n[DISPLAY=:1]\n[XAUTHORITY=" + home + "/.Xauthority]\n", "",
+         "[DISPLAY=:1]\n[XAUTHORITY=" + home + "/.Xauthority]\n", "",
          "DISPLAY=:1\nXAUTHORITY=" + home + "/.Xauthority\n"},
-        {"display only", ":1", "", false, Q(" "), "[/usr/bin/env]\n[DISPLAY=:1]\n", "", "DISPLAY=:1\nXAUTHORITY=unset\n"},
+        {"display only", ":1", "", false, Q(" "), "[DISPLAY=:1]\n", "", "DISPLAY=:1\nXAUTHORITY=unset\n"},
         {"two parameters", "", "", false, Q("/silent /dir=\"a b\""), "", "[/silent]\n[/dir=a b]\n",
          "DISPLAY=unset\nXAUTHORITY=unset\n"},
     };
@@ -246,7 +260,7 @@ TEST_F(Elevator, HandOverWithExactArguments)
         const QString strInstaller = Installer(Q("setup %1").arg(++intRun), "exit 3");
         platform::IElevator* elevator = Create(false, FakePkexec(HandOver()));
         ExpectResult(elevator->StartElevated(strInstaller, c.strParams, true), true, false, true, 3);
-        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), c.pkexecPrefix + "[" + strInstaller.toUtf8() + "]\n" + c.args);
+        EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), PkexecArgs(strInstaller, c.settings, c.args));
         EXPECT_EQ(ReadAll(Folder(strInstaller) + Q("/args")), c.args);
         EXPECT_EQ(ReadAll(Folder(strInstaller) + Q("/env")), c.env);
     }
@@ -323,14 +337,39 @@ TEST_F(Elevator, StartNotWaitedReturnsOnceHandedOver)
     EXPECT_TRUE(WaitGone(ReadAll(Folder(strInstaller) + Q("/pid"))));
 }
 
-// Without a path of its own, pkexec is the one a shell would find.
-TEST_F(Elevator, PkexecFoundOnTheSearchPath)
+// Without a path of its own, pkexec is the system's, whatever the search
+// path holds: the probe runs where a stand-in is mounted over /usr/bin/pkexec,
+// with a decoy first on the search path.
+TEST_F(Elevator, PkexecIsTheSystemsWhateverTheSearchPath)
 {
-    FakePkexec(HandOver());
-    m_env.Set("PATH", (m_strDir + Q("/bin:")).toUtf8() + qgetenv("PATH"));
+    ASSERT_TRUE(QFileInfo(platform::kSystemPkexec).isFile())
+        << "pkexec is not installed (scripts/install-deps.sh installs it): there is nothing to mount the stand-in over";
+    const QString strStandIn = m_strDir + Q("/stand-in");
+    WriteFile(strStandIn,
+              "#!/bin/bash\n" + QByteArray(kRecordArgs) + " > '" + m_strDir.toUtf8() + "/stand-in.args'\n" +
+                  HandOver() + "\n",
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WriteFile(m_strDir + Q("/bin/pkexec"), "#!/bin/sh\ntouch '" + m_strDir.toUtf8() + "/decoy'\nexit 127\n",
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString strInstaller = Installer(Q("setup"), "exit 5");
-    ExpectResult(Create(false, QString())->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 5);
-    EXPECT_EQ(ReadAll(m_strDir + Q("/bin/pkexec.args")), "[" + strInstaller.toUtf8() + "]\n[/silent]\n");
+
+    // Root has its own mount namespace; another user one inside a user namespace of its own.
+    QStringList slArgs;
+    if (::geteuid() != 0)
+        slArgs << Q("--user") << Q("--map-root-user");
+    slArgs << Q("--mount") << Q("sh") << Q("-c") << Q("mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"") << Q("sh")
+           << strStandIn << platform::kSystemPkexec << Q(HV_ELEVATOR_PROBE_PATH) << kStarter << strInstaller;
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(Q("PATH"), m_strDir + Q("/bin:") + env.value(Q("PATH")));
+    probe.setProcessEnvironment(env);
+    probe.start(Q("unshare"), slArgs);
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(probe.readAllStandardOutput(), "started 1 refused 0 ended 1 exit 5 error 0\n");
+    EXPECT_EQ(ReadAll(m_strDir + Q("/stand-in.args")), PkexecArgs(strInstaller, "", "[/silent]\n"));
+    EXPECT_EQ(ReadAll(Folder(strInstaller) + Q("/args")), "[/silent]\n");
+    EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/decoy")));
 }
 
 TEST_F(Elevator, MissingPkexecStartsNothing)
@@ -338,6 +377,11 @@ TEST_F(Elevator, MissingPkexecStartsNothing)
     const QString strInstaller = Installer(Q("setup"), "exit 0");
     ExpectResult(Create(false, m_strDir + Q("/bin/no-pkexec"))->StartElevated(strInstaller, Q("/silent"), true), false,
                  false, false, 0, ENOENT);
+    // Without its starter pkexec is not even asked.
+    const QString strPkexec = FakePkexec(HandOver());
+    m_elevators.push_back(platform::CreateElevator({strPkexec, [] { return false; }, m_strDir + Q("/no-starter")}));
+    ExpectResult(m_elevators.back()->StartElevated(strInstaller, Q("/silent"), true), false, false, false, 0, ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
     ExpectResult(Create(true, QString())->StartElevated(QString(), Q("/silent"), true), false, false, false, 0, ENOENT);
     ExpectResult(Create(true, QString())->StartElevated(m_strDir + Q("/none.sh"), Q("/silent"), true), false, false,
                  false, 0, ENOENT);
@@ -449,21 +493,50 @@ TEST_F(Elevator, QuitWhilePkexecAsksStillWaitsForTheAnswer)
     EXPECT_TRUE(WaitForFile(Folder(strInstaller) + Q("/args")));
 }
 
+namespace {
+
+// A 64-byte ELF header of an executable for the machine given (x86-64 is 62),
+// with a program-header entry size the kernel takes or refuses.
+QByteArray ElfHeader(quint16 machine, quint16 phentsize = 56)
+{
+    QByteArray header(64, '\0');
+    header.replace(0, 7, QByteArray("\x7f" "ELF\x02\x01\x01", 7));
+    const auto put16 = [&](int at, quint16 value) {
+        header[at] = char(value & 0xff);
+        header[at + 1] = char(value >> 8);
+    };
+    put16(16, 2); // ET_EXEC
+    put16(18, machine);
+    header[20] = 1; // EV_CURRENT
+    put16(52, 64);
+    put16(54, phentsize);
+    put16(56, 1);
+    return header;
+}
+
+} // namespace
+
 // Only programs are started: a file with neither an ELF header nor "#!" (a
 // server's page saved under the installer's name) reaches neither a shell nor
-// pkexec, on either road.
+// pkexec, on either road; one that begins as a program but that the kernel
+// refuses is not started either, and no shell ever reads it.
 TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
 {
     const QString strMark = m_strDir + Q("/mark");
+    const QByteArray shell = "\nid -u >'" + strMark.toUtf8() + "'\n";
     struct Content {
         const char* pszName;
         QByteArray bytes;
+        bool fAsked; // pkexec asks: the file begins as a program
     };
     const Content contents[] = {
-        {"a text page", "id -u >'" + strMark.toUtf8() + "'\n"},
-        {"an HTML page", "<html><body>id -u >'" + strMark.toUtf8() + "'</body></html>\n"},
-        {"an empty file", ""},
-        {"a cut ELF header", QByteArray("\x7f" "EL")},
+        {"a text page", shell, false},
+        {"an HTML page", "<html><body>" + shell + "</body></html>\n", false},
+        {"an empty file", "", false},
+        {"a cut ELF header", QByteArray("\x7f" "EL"), false},
+        {"another machine's program", ElfHeader(75) + shell, true},
+        {"ELF magic, then shell lines", "\x7f" "ELF" + shell, true},
+        {"a damaged ELF", ElfHeader(62, 7) + shell, true},
     };
     m_env.Set("DISPLAY", ":5");
     const QString strPkexec = FakePkexec(HandOver());
@@ -474,10 +547,11 @@ TEST_F(Elevator, FileThatIsNoProgramIsNotStarted)
             QFile::remove(strMark);
             const QString strFile = m_strDir + Q("/page %1").arg(++intRun);
             WriteFile(strFile, c.bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::remove(m_strDir + Q("/bin/pkexec.args"));
             ExpectResult(Create(fAdmin, strPkexec)->StartElevated(strFile, Q("/silent"), true), false, false, false, 0,
                          ENOEXEC);
             EXPECT_FALSE(QFileInfo::exists(strMark));
-            EXPECT_FALSE(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")));
+            EXPECT_EQ(QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")), c.fAsked && !fAdmin);
         }
         // A program of the machine's own kind still starts.
         const QString strProgram = m_strDir + Q("/true %1").arg(++intRun);
@@ -521,4 +595,100 @@ TEST_F(Elevator, TwoSecondWaitCostsNextToNoProcessorTime)
     const double before = ThreadSeconds();
     ExpectResult(elevator->StartElevated(strInstaller, Q("/silent"), true), true, false, true, 0);
     EXPECT_LT(ThreadSeconds() - before, 0.2);
+}
+
+
+// The file is looked at as it starts, without following a link: one
+// replaced while the password is asked is checked again.
+TEST_F(Elevator, FileReplacedDuringThePromptIsCheckedAgain)
+{
+    const QString strMark = m_strDir + Q("/mark");
+    const QByteArray mark = "id -u >'" + strMark.toUtf8() + "'\n";
+    const QString strOther = m_strDir + Q("/other.sh");
+    WriteFile(strOther, "#!/bin/sh\n" + mark, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    struct Case {
+        const char* pszName;
+        std::function<bool(const QString&)> fnReplace; // puts something else at the path
+        int intError;
+    };
+    const Case cases[] = {
+        {"by a text", [&](const QString& strPath) {
+             const QString strNew = strPath + Q(".new");
+             WriteFile(strNew, mark, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             return ::rename(QFile::encodeName(strNew).constData(), QFile::encodeName(strPath).constData()) == 0;
+         }, ENOEXEC},
+        {"by a link to a program", [&](const QString& strPath) {
+             return QFile::remove(strPath) && QFile::link(strOther, strPath);
+         }, ELOOP},
+        {"by a FIFO", [&](const QString& strPath) {
+             return QFile::remove(strPath) && ::mkfifo(QFile::encodeName(strPath).constData(), 0700) == 0;
+         }, EACCES},
+    };
+    const QString strPkexec = FakePkexec("while [ ! -e \"$dir/answer\" ]; do sleep 0.02; done\n" + HandOver());
+    int intRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile::remove(m_strDir + Q("/bin/pkexec.args"));
+        QFile::remove(m_strDir + Q("/bin/answer"));
+        const QString strInstaller = Installer(Q("setup %1").arg(++intRun), "exit 0");
+        bool fReplaced = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args"))) {
+                answer.stop();
+                fReplaced = c.fnReplace(strInstaller);
+                WriteFile(m_strDir + Q("/bin/answer"), "yes", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+        });
+        answer.start(10);
+        ExpectResult(Create(false, strPkexec)->StartElevated(strInstaller, Q("/silent"), true), false, false, false, 0,
+                     c.intError);
+        EXPECT_TRUE(fReplaced);
+        EXPECT_FALSE(QFileInfo::exists(strMark));
+        QFile::remove(strMark);
+    }
+}
+
+// The hook frames the wait for the user's answer: told before pkexec starts,
+// and once it has handed over or refused, before the program's end; nobody
+// is asked on the administrator's road.
+TEST_F(Elevator, PromptHookFramesTheWaitForTheAnswer)
+{
+    struct Case {
+        const char* pszName;
+        bool fAdmin;
+        QByteArray answer; // pkexec's
+        QStringList slCalls;
+    };
+    const Case cases[] = {
+        {"handed over", false, HandOver(), {Q("asking, pkexec not run"), Q("answered, program not ended")}},
+        {"refused", false, "exit 126", {Q("asking, pkexec not run"), Q("answered, program not ended")}},
+        {"as administrator", true, HandOver(), {}},
+    };
+    int intRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QFile::remove(m_strDir + Q("/bin/pkexec.args"));
+        const QString strInstaller = WaitingInstaller(Q("setup %1").arg(++intRun));
+        const QString strFolder = Folder(strInstaller);
+        QStringList slCalls;
+        const platform::ElevationPromptHook fnPrompt = [&](bool fAsking) {
+            if (fAsking) {
+                slCalls << (QFileInfo::exists(m_strDir + Q("/bin/pkexec.args")) ? Q("asking, pkexec run")
+                                                                                : Q("asking, pkexec not run"));
+                return;
+            }
+            slCalls << (QFileInfo::exists(strFolder + Q("/done")) ? Q("answered, program ended")
+                                                                  : Q("answered, program not ended"));
+            // The installer ends only once released.
+            WriteFile(strFolder + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        if (c.fAdmin)
+            WriteFile(strFolder + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const bool fHandedOver = c.answer != "exit 126";
+        ExpectResult(Create(c.fAdmin, FakePkexec(c.answer))->StartElevated(strInstaller, Q("/silent"), true, fnPrompt),
+                     fHandedOver, !fHandedOver, fHandedOver, fHandedOver ? 0 : 126);
+        EXPECT_EQ(QFileInfo::exists(strFolder + Q("/done")), fHandedOver);
+        EXPECT_EQ(slCalls, c.slCalls);
+    }
 }

@@ -21,7 +21,10 @@ TServices TGlobal::RealServices()
     TServices s = TServices::RealShared();
     s.downloader = platform::CreateDownloader();
     s.connectivity = platform::CreateConnectivity();
-    s.elevator = platform::CreateElevator();
+    // pkexec runs the starter built beside the updater.
+    platform::ElevatorSetup elevation;
+    elevation.strStarter = QCoreApplication::applicationDirPath() + QStringLiteral("/vanta_runas");
+    s.elevator = platform::CreateElevator(std::move(elevation));
     return s;
 }
 

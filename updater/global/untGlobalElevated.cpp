@@ -3,7 +3,48 @@
 
 #include "platform/Services.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
 namespace vu {
+namespace {
+
+// While the desktop asks for the password, the windows kept on top give way:
+// an authentication agent whose dialog does not keep itself above would open
+// beneath them. Those that gave way take the hint again afterwards.
+class OnTopWindowsGiveWay {
+public:
+    explicit OnTopWindowsGiveWay(TGlobal& global) : m_global(global) {}
+
+    void operator()(bool fAsking)
+    {
+        if (fAsking) {
+            for (QWidget* pWindow : QApplication::topLevelWidgets()) {
+                const Qt::WindowType type = pWindow->windowType();
+                if ((type == Qt::Window || type == Qt::Dialog) &&
+                    pWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+                    m_gaveWay.emplace_back(pWindow);
+                    m_global.SetWindowOnTop(pWindow, false);
+                }
+            }
+            return;
+        }
+        for (const QPointer<QWidget>& pWindow : m_gaveWay) {
+            if (pWindow)
+                m_global.SetWindowOnTop(pWindow, true);
+        }
+        m_gaveWay.clear();
+    }
+
+private:
+    TGlobal& m_global;
+    std::vector<QPointer<QWidget>> m_gaveWay;
+};
+
+} // namespace
 
 bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fnFile, QString strParams, bool fWait)
 {
@@ -18,8 +59,10 @@ bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fn
             platform::IElevator* pElevator = Elevator();
             if (!pElevator)
                 return false;
+            OnTopWindowsGiveWay giveWay(*this);
             // A refused prompt, or a program that cannot be started, is silent.
-            const platform::ElevatedStart started = pElevator->StartElevated(fnFile, strParams, fWait);
+            const platform::ElevatedStart started =
+                pElevator->StartElevated(fnFile, strParams, fWait, [&](bool fAsking) { giveWay(fAsking); });
             if (!started.fStarted)
                 return false;
             // A wait cut short by the application's end leaves the exit code unread.

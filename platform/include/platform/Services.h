@@ -98,6 +98,11 @@ struct ElevatedStart {
     int intErrorCode = 0;  // the system's error number when nothing could be started
 };
 
+// Told when the user is asked for administrator rights (true), and when the
+// request has been answered (false): granted and handed over, refused, or
+// failed. Windows kept on top would hide the desktop's prompt meanwhile.
+using ElevationPromptHook = std::function<void(bool fAsking)>;
+
 // Starts programs with administrator rights: directly when this process has
 // them already, else through pkexec, which replaces itself with the program
 // once the user is authorised.
@@ -106,23 +111,39 @@ public:
     virtual ~IElevator() = default;
     // Starts strProgram, made executable for its owner first, with the
     // parameter text of a Windows start (" " gives no argument, "/silent"
-    // one). Only a program is started (an ELF image or a "#!" script; any
-    // other file gives ENOEXEC), never through a shell. Every start waits
-    // until the rights are granted or refused, also once the application is
-    // ending: pkexec refuses a caller that has ended. With fWait it then waits
-    // for the program's end; that wait ends early once the application is
-    // ending. The waits process events while the application's loops run.
-    virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) = 0;
+    // one). Only a program is started: a regular file, not a link, that
+    // begins with an ELF header or "#!" (any other beginning gives ENOEXEC),
+    // looked up once as it starts, and started from that very file, never
+    // through a shell (a file the kernel refuses gives ENOEXEC). Every start
+    // waits until the rights are granted or refused, also once the
+    // application is ending: pkexec refuses a caller that has ended. With
+    // fWait it then waits for the program's end; that wait ends early once
+    // the application is ending. The waits process events while the
+    // application's loops run. fnPrompt, when given, frames the wait for the
+    // user's answer; it is not called when nobody is asked.
+    virtual ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait,
+                                        const ElevationPromptHook& fnPrompt) = 0;
+    ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait)
+    {
+        return StartElevated(strProgram, strParams, fWait, {});
+    }
     // The application is ending: the running waits for a program's end end
     // now, later ones at once.
     virtual void EndWaits() = 0;
 };
 
+inline const QString kSystemPkexec = QStringLiteral("/usr/bin/pkexec");
+
 struct ElevatorSetup {
-    // Empty: pkexec as found on the search path, else /usr/bin/pkexec.
+    // Empty: the system's, kSystemPkexec, never one found on the search path,
+    // where any program of the session could put its own.
     QString strPkexec;
     // Whether this process has administrator rights already; unset: the effective user is root.
     std::function<bool()> fnIsAdmin;
+    // The starter that pkexec runs (the updater's vanta_runas): it sets
+    // DISPLAY and XAUTHORITY, which pkexec drops, and starts the program as a
+    // direct start does. Without one nothing is started through pkexec.
+    QString strStarter;
 };
 
 std::unique_ptr<IElevator> CreateElevator(ElevatorSetup setup = {});

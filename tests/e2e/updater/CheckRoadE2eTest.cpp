@@ -62,7 +62,7 @@ bool CopyExecutable(const QString& strFrom, const QString& strTo)
 }
 
 // An install tree: Hourvane, its Media folder and the updater in Updater
-// with its command file, made from plain lines by vanta_cmdfile.
+// with its starter and its command file, made from plain lines by vanta_cmdfile.
 class InstallTree {
 public:
     InstallTree()
@@ -70,7 +70,9 @@ public:
         m_strRoot = QDir::homePath() + QStringLiteral("/install");
         const QString strBuilt = QFileInfo(QStringLiteral(HV_HOURVANE_PATH)).absolutePath();
         m_fOk = CopyExecutable(QStringLiteral(HV_HOURVANE_PATH), Hourvane()) &&
-                CopyExecutable(QStringLiteral(VU_UPDATER_PATH), Updater());
+                CopyExecutable(QStringLiteral(VU_UPDATER_PATH), Updater()) &&
+                CopyExecutable(QStringLiteral(VU_RUNAS_PATH),
+                               QFileInfo(Updater()).path() + QStringLiteral("/vanta_runas"));
         QDirIterator media(strBuilt + QStringLiteral("/Media"), QDir::Files, QDirIterator::Subdirectories);
         while (media.hasNext()) {
             const QString strFile = media.next();
@@ -536,7 +538,7 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
 
 namespace {
 
-// A stand-in for pkexec on the search path: it records how it answered and,
+// A stand-in for the system's pkexec: it records how it answered and,
 // after the moment a user takes at the prompt, refuses as pkexec does when its
 // caller has ended meanwhile, or hands over to the program.
 QByteArray StandInPkexec(const QString& strLog)
@@ -544,7 +546,7 @@ QByteArray StandInPkexec(const QString& strLog)
     return "#!/bin/bash\n"
            "log='" + strLog.toUtf8() + "'\n"
            "parent=$PPID\n"
-           // env, DISPLAY=..., the program, /silent
+           // the starter, DISPLAY=..., --, the program, /silent
            "program=\"${@: -2:1}\"\n"
            "program=\"${program##*/}\"\n"
            "i=0\n"
@@ -564,14 +566,20 @@ QByteArray StandInPkexec(const QString& strLog)
            "exec \"$@\"\n";
 }
 
-// The updater as an ordinary user, who is asked through pkexec: the
-// administrator runs it in a user namespace of its own as uid 1000.
-QProcess* StartAsUser(XSession& session, const QString& strProgram)
+// The updater as an ordinary user, who is asked through pkexec, with the
+// stand-in mounted over the system's pkexec in a mount namespace of its own.
+// The administrator runs it in a user namespace of its own as uid 1000;
+// another user first becomes root of a user namespace, to mount.
+QProcess* StartAsUser(XSession& session, const QString& strStandIn, const QString& strProgram)
 {
+    QStringList slArgs;
     if (::geteuid() != 0)
-        return session.Start(strProgram);
-    return session.Start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
-                                                     QStringLiteral("--map-group=1000"), strProgram});
+        slArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    slArgs << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")
+           << QStringLiteral("mount --bind \"$1\" /usr/bin/pkexec && shift && exec \"$@\"") << QStringLiteral("sh")
+           << strStandIn << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-user=1000")
+           << QStringLiteral("--map-group=1000") << strProgram;
+    return session.Start(QStringLiteral("unshare"), slArgs);
 }
 
 } // namespace
@@ -581,16 +589,9 @@ QProcess* StartAsUser(XSession& session, const QString& strProgram)
 // started last, and the updater ends only once both have been handed over.
 TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
 {
-    if (::geteuid() == 0) {
-        QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
-                                                QStringLiteral("--map-group=1000"), QStringLiteral("id"),
-                                                QStringLiteral("-u")});
-        // The road through pkexec is the one users take: it is tested here, not skipped.
-        ASSERT_TRUE(probe.waitForFinished(10000) && probe.readAllStandardOutput() == "1000\n")
-            << "no user namespace to run the updater as an ordinary user in: "
-            << probe.readAllStandardError().toStdString();
-    }
+    // The road through pkexec is the one users take: it is tested here, not skipped.
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec")))
+        << "pkexec is not installed (scripts/install-deps.sh installs it): there is nothing to mount the stand-in over";
     XSession session;
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
     TestHttpServer server;
@@ -599,12 +600,18 @@ TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     session.WithoutSystemBus();
     session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
 
+    // A decoy first on the search path, where any program of the session could put one.
     const QString strBin = QDir::homePath() + QStringLiteral("/bin");
     const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
+    const QString strStandIn = QDir::homePath() + QStringLiteral("/pkexec-stand-in");
     QDir().mkpath(strBin);
-    vu_test::WriteBytes(strBin + QStringLiteral("/pkexec"), StandInPkexec(strLog));
-    ASSERT_TRUE(QFile::setPermissions(strBin + QStringLiteral("/pkexec"),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    vu_test::WriteBytes(strStandIn, StandInPkexec(strLog));
+    vu_test::WriteBytes(strBin + QStringLiteral("/pkexec"),
+                        "#!/bin/sh\necho 'the search path' >>'" + strLog.toUtf8() + "'\nexit 127\n");
+    for (const QString& strFile : {strStandIn, strBin + QStringLiteral("/pkexec")}) {
+        ASSERT_TRUE(QFile::setPermissions(strFile,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
     session.SetEnvironmentVariable(QStringLiteral("PATH"), strBin + u':' + qEnvironmentVariable("PATH"));
 
     // HvTools at 3.1.0.7, whose installer puts 3.1.0.8 in place; the
@@ -633,7 +640,7 @@ TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     });
     ASSERT_TRUE(strError.isEmpty()) << strError;
 
-    QProcess* pUpdater = StartAsUser(session, tree.Updater());
+    QProcess* pUpdater = StartAsUser(session, strStandIn, tree.Updater());
     const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
     ASSERT_TRUE(window) << "the updater shows no window";
     const auto question = CheckAndAskToUpdate(session, *window);

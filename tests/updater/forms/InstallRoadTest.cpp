@@ -74,7 +74,9 @@ QByteArray ArgsOf(const QString& strInstaller)
 // slRefused are refused as a dismissed prompt.
 class TestElevator final : public platform::IElevator {
 public:
-    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    using platform::IElevator::StartElevated;
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait,
+                                          const platform::ElevationPromptHook&) override
     {
         const QString strName = QFileInfo(strProgram).fileName();
         slStarts << strName + u'|' + strParams + u'|' + (fWait ? QStringLiteral("wait") : QStringLiteral("no wait"));
@@ -98,15 +100,17 @@ public:
     std::function<void(const QString&)> fnOnStart;
 
 private:
-    std::unique_ptr<platform::IElevator> m_real = platform::CreateElevator({QString(), [] { return true; }});
+    std::unique_ptr<platform::IElevator> m_real = platform::CreateElevator({QString(), [] { return true; }, QString()});
 };
 
 class ForwardingElevator final : public platform::IElevator {
 public:
     explicit ForwardingElevator(platform::IElevator& target) : m_target(target) {}
-    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override
+    using platform::IElevator::StartElevated;
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait,
+                                          const platform::ElevationPromptHook& fnPrompt) override
     {
-        return m_target.StartElevated(strProgram, strParams, fWait);
+        return m_target.StartElevated(strProgram, strParams, fWait, fnPrompt);
     }
     void EndWaits() override { m_target.EndWaits(); }
 

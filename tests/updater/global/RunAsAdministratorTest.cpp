@@ -1,5 +1,6 @@
 // Elevated starts of the updater's global object: what it asks of the
 // elevator, what it answers, and real programs started directly.
+#include "QtPrinters.h"
 #include "UpdaterGlobal.h"
 #include "Waits.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 
@@ -97,6 +99,32 @@ TEST_F(RunAsAdministrator, AnErrorIsReportedWithTheProgram)
     EXPECT_TRUE(g->presenter.boxes.isEmpty());
 }
 
+// While the desktop asks for the password, the windows kept on top give way
+// to its prompt, and take the hint again once it is answered; the others are
+// left alone.
+TEST_F(RunAsAdministrator, WindowsKeptOnTopGiveWayWhileThePasswordIsAsked)
+{
+    const auto onTop = [](const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    QWidget main;
+    QWidget box(&main, Qt::Dialog);
+    QWidget plain;
+    QWidget hidden;
+    for (QWidget* pWindow : {&main, &box, &hidden})
+        pWindow->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    main.show();
+    box.show();
+    plain.show();
+    QList<bool> whileAsked; // main, box, plain, hidden
+    elevator->fnWhileAsking = [&] { whileAsked = {onTop(main), onTop(box), onTop(plain), onTop(hidden)}; };
+    EXPECT_TRUE((*g)->RunAsAdministrator(nullptr, QStringLiteral("/tmp/setup"), QStringLiteral("/silent"), false));
+    EXPECT_EQ(whileAsked, (QList<bool>{false, false, false, false}));
+    EXPECT_EQ((QList<bool>{onTop(main), onTop(box), onTop(plain), onTop(hidden)}),
+              (QList<bool>{true, true, false, true}));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_FALSE(hidden.isVisible());
+}
+
 TEST_F(RunAsAdministrator, TheApplicationsEndEndsTheElevatorsWaits)
 {
     EXPECT_FALSE(elevator->fEnding);
@@ -145,7 +173,7 @@ protected:
     RunAsAdministratorReally()
     {
         ScopedGlobal::Options options;
-        options.elevator = platform::CreateElevator({QString(), [] { return true; }});
+        options.elevator = platform::CreateElevator({QString(), [] { return true; }, QString()});
         g = std::make_unique<ScopedGlobal>(std::move(options));
         EXPECT_TRUE(QDir().mkpath(m_strDir));
     }
@@ -173,7 +201,7 @@ protected:
         const QString strPath = strFolder + QStringLiteral("/setup");
         WriteFile(strPath,
                   "#!/bin/sh\n"
-                  "dir=\"$(dirname \"$0\")\"\n"
+                  "dir='" + strFolder.toUtf8() + "'\n"
                   "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$dir/args.tmp\"\n"
                   "echo $$ > \"$dir/pid\"\n"
                   "mv \"$dir/args.tmp\" \"$dir/args\"\n" +

@@ -144,11 +144,18 @@ ScopedGlobal::Options WindowsStyleFolders()
 }
 
 platform::ElevatedStart RecordingElevator::StartElevated(const QString& strProgram, const QString& strParams,
-                                                         bool fWait)
+                                                         bool fWait, const platform::ElevationPromptHook& fnPrompt)
 {
     if (fRaise)
         throw platform::Error(QStringLiteral("Elevazione non disponibile"));
     starts.append({strProgram, strParams, fWait});
+    if (fnWhileAsking) {
+        if (fnPrompt)
+            fnPrompt(true);
+        fnWhileAsking();
+        if (fnPrompt)
+            fnPrompt(false);
+    }
     return result;
 }
 

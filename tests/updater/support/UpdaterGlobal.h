@@ -77,10 +77,13 @@ public:
         QString strParams;
         bool fWait = false;
     };
-    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait) override;
+    using platform::IElevator::StartElevated;
+    platform::ElevatedStart StartElevated(const QString& strProgram, const QString& strParams, bool fWait,
+                                          const platform::ElevationPromptHook& fnPrompt) override;
     void EndWaits() override { fEnding = true; }
 
     QList<Start> starts;
+    std::function<void()> fnWhileAsking; // when set, the user is asked, and the prompt hook frames it
     platform::ElevatedStart result{.fStarted = true};
     bool fRaise = false;  // the start raises "Elevazione non disponibile"
     bool fEnding = false; // EndWaits was called
