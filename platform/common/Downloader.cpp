@@ -157,6 +157,7 @@ private:
         bool fTimedOut = false;
         bool fWriteFailed = false;
         bool fTooLarge = false;
+        QByteArray encoding; // of a success's body sent compressed all the same
         qint64 i64Body = 0;
         QEventLoop loop;
         QTimer idle;
@@ -165,6 +166,10 @@ private:
 
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // The body as it is: its length can then always be checked. Qt asks
+        // for gzip on its own otherwise, unpacks it, and ends a body cut short
+        // as if it were whole.
+        request.setRawHeader("Accept-Encoding", "identity");
         // Owned here, so it goes before what its handlers use.
         const std::unique_ptr<QNetworkReply> pReply(manager.get(request));
         pReply->setReadBufferSize(kReadBufferBytes);
@@ -185,6 +190,13 @@ private:
         };
         QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged, &idle, [&] {
             active();
+            // Nothing could tell a compressed body cut short from a whole one.
+            const QByteArray coding = pReply->rawHeader("Content-Encoding").trimmed();
+            if (fnSuccess() && !coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
+                encoding = coding;
+                pReply->abort();
+                return;
+            }
             const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid())
                 fnRefuseAbove(length.toLongLong());
@@ -223,6 +235,10 @@ private:
             return QStringLiteral("No data for %1 ms: ").arg(m_inactivityTimeout.count()) + url.toDisplayString();
         if (fTooLarge)
             return QStringLiteral("Larger than %1 bytes: ").arg(*i64MaxBytes) + url.toDisplayString();
+        if (!encoding.isEmpty())
+            return QStringLiteral("Sent compressed (%1) though asked for as it is: ")
+                       .arg(QString::fromLatin1(encoding)) +
+                   url.toDisplayString();
         if (pReply->error() != QNetworkReply::NoError)
             return pReply->errorString();
         const int intStatus = fnStatus();
@@ -236,10 +252,8 @@ private:
         if (intStatus < 200 || intStatus > 299)
             return QStringLiteral("The server answered %1: ").arg(intStatus) + url.toDisplayString();
         // Qt at times takes a connection closed early for the end of the body.
-        // A compressed body is unpacked, so its length says nothing here.
         const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
-        const QByteArray encoding = pReply->rawHeader("Content-Encoding");
-        if (length.isValid() && (encoding.isEmpty() || encoding == "identity") && i64Body != length.toLongLong())
+        if (length.isValid() && i64Body != length.toLongLong())
             return QStringLiteral("%1 of %2 bytes arrived: ").arg(i64Body).arg(length.toLongLong()) +
                    url.toDisplayString();
         return QString();

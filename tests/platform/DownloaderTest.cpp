@@ -415,3 +415,57 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
         }
     }
 }
+
+// Every request asks for the body as it is, so its length is always checked.
+// A server that compresses when asked sends it plain; one that compresses
+// anyway is refused, as nothing could tell a body cut short from a whole one.
+TEST_F(Downloader, CompressedAnswersAreNeverTakenUnchecked)
+{
+    // Text packs well: 4 MiB, more than the read buffer, in a few KiB.
+    const QByteArray text = QByteArray("MODULE=Hourvane|1.5.0.0|01/03/2025\r\n").repeated(4 * 1024 * 1024 / 36);
+    struct Case {
+        const char* szName;
+        TestHttpServer::Send send;
+        bool fEncodeAlways;
+        bool fOk;
+        bool fRefusedAsCompressed;
+    };
+    const Case cases[] = {
+        {"compressed when asked", TestHttpServer::Send::Whole, false, true, false},
+        {"compressed when asked, cut in half", TestHttpServer::Send::Half, false, false, false},
+        {"compressed anyway", TestHttpServer::Send::Whole, true, false, true},
+        {"compressed anyway, cut in half", TestHttpServer::Send::Half, true, false, true},
+    };
+    // A generous bound: only a stall would reach it.
+    auto downloader = platform::CreateDownloader(30s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        TestHttpServer::Answer answer;
+        answer.body = text;
+        answer.send = c.send;
+        answer.encoding = "gzip";
+        answer.fEncodeAlways = c.fEncodeAlways;
+        m_server.Set("/versions.def", answer);
+        const qsizetype before = m_server.Requests().size();
+        const QString strUrl = m_server.Url(Q("/versions.def"));
+
+        const auto result = downloader->Download(strUrl, File(Q("versions.def")), {});
+
+        const auto requests = m_server.Requests().mid(before);
+        ASSERT_FALSE(requests.isEmpty());
+        for (const auto& request : requests)
+            EXPECT_TRUE(request.headers.contains(qMakePair(QByteArray("accept-encoding"), QByteArray("identity"))));
+        EXPECT_EQ(result.fOk, c.fOk) << result.strError;
+        if (c.fOk) {
+            EXPECT_EQ(ReadAll(File(Q("versions.def"))), text);
+            EXPECT_EQ(Listing(), QStringList{Q("versions.def")});
+            QFile::remove(File(Q("versions.def")));
+            continue;
+        }
+        if (c.fRefusedAsCompressed)
+            EXPECT_EQ(result.strError, Q("Sent compressed (gzip) though asked for as it is: ") + strUrl);
+        else
+            EXPECT_FALSE(result.strError.isEmpty()); // Qt's or our length check's
+        EXPECT_TRUE(Listing().isEmpty());
+    }
+}

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <sys/socket.h>
+#include <zlib.h>
 
 namespace testing_support {
 
@@ -67,6 +68,49 @@ TestHttpServer::Request Parse(const QByteArray& head)
     return request;
 }
 
+// The body as a gzip member.
+QByteArray Gzip(const QByteArray& body)
+{
+    z_stream stream{};
+    // 15 + 16: the largest window, with a gzip header and trailer.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(body.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int intResult = deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    if (intResult != Z_STREAM_END)
+        qFatal("deflate did not finish");
+    return out;
+}
+
+// Whether an Accept-Encoding value takes this coding (one not refused with q=0).
+bool Accepts(const QByteArray& accepted, const QByteArray& coding)
+{
+    for (const QByteArray& item : accepted.split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        if (parts[0].trimmed().compare(coding, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool fRefused = parts.size() > 1 && parts[1].trimmed().startsWith("q=") &&
+                              parts[1].trimmed().mid(2).toDouble() == 0;
+        return !fRefused;
+    }
+    return false;
+}
+
+QByteArray Header(const TestHttpServer::Request& request, const QByteArray& name)
+{
+    for (const auto& header : request.headers) {
+        if (header.first == name)
+            return header.second;
+    }
+    return QByteArray();
+}
+
 // One connection: reads requests, records them and answers them, keeping the
 // connection open as HTTP/1.1 servers do. Closing it at once after an answer
 // makes Qt send some requests again.
@@ -100,6 +144,11 @@ private:
                     answer.body = "<html><body>Not found</body></html>";
                 }
             }
+            if (!answer.encoding.isEmpty() &&
+                (answer.fEncodeAlways || Accepts(Header(request, "accept-encoding"), answer.encoding)))
+                answer.body = Gzip(answer.body);
+            else
+                answer.encoding.clear();
             Reply(answer);
         }
     }
@@ -110,13 +159,15 @@ private:
         const bool fLength = answer.fLength && answer.send != Send::NoLength;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.intStatus) + ' ' + Reason(answer.intStatus) +
                           "\r\nContent-Type: application/octet-stream\r\n";
+        if (!answer.encoding.isEmpty())
+            head += "Content-Encoding: " + answer.encoding + "\r\n";
         if (fLength) {
             const qint64 i64Length = answer.i64Length >= 0 ? answer.i64Length : answer.body.size();
             head += "Content-Length: " + QByteArray::number(i64Length) + "\r\n";
         } else {
             head += "Transfer-Encoding: chunked\r\n";
         }
-        if (answer.send == Send::Truncate)
+        if (answer.send == Send::Truncate || answer.send == Send::Half)
             head += "Connection: close\r\n";
         if (!answer.location.isEmpty())
             head += "Location: " + answer.location + "\r\n";
@@ -139,7 +190,8 @@ private:
             fnEnd();
             break;
         case Send::Truncate:
-            m_pSocket->write(answer.body.left(answer.i64Sent));
+        case Send::Half:
+            m_pSocket->write(answer.body.left(answer.send == Send::Half ? answer.body.size() / 2 : answer.i64Sent));
             m_fBusy = true;
             QTimer::singleShot(answer.intDripMs, this, &Connection::Finish);
             break;

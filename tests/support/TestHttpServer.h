@@ -19,6 +19,7 @@ public:
         Whole,    // at once
         NoLength, // at once, in chunks, without a length
         Truncate, // the full length announced, i64Sent bytes sent, the connection closed intDripMs later
+        Half,     // as Truncate, with half the bytes that go out (compressed or not)
         Stall,    // i64Sent bytes sent, then nothing while the client waits
         Drip,     // i64Sent bytes every intDripMs
         Stream,   // i64Sent bytes, the body over and over, as fast as the client reads them (a few bodies in
@@ -34,6 +35,11 @@ public:
         bool fLength = true;   // false: chunks without a length, as with NoLength
         qint64 i64Sent = 0;    // see Send
         int intDripMs = 0;
+        // "gzip": the body goes out compressed, with this Content-Encoding,
+        // when the request's Accept-Encoding names it, as web servers do;
+        // with fEncodeAlways whatever the request asks.
+        QByteArray encoding;
+        bool fEncodeAlways = false;
     };
 
     struct Request {

@@ -195,6 +195,7 @@ bool TFormMain::LoadCommandFile()
         fResult = false;
         objGlobal->ReportError(kLoadPhrase, ExceptionText(e));
     }
+    m_fReadBefore = true;
     btnChkVer->setEnabled(fResult && !IsBusy());
     return fResult;
 }
@@ -208,7 +209,8 @@ bool TFormMain::ReadCommandFile()
     case TCommandFileOutcome::NotFound:
         // A start-up check without a command file (nothing has set updates
         // up) stays silent; an old verdict would speak of another set-up.
-        if (HasSilentCheckSwitch(m_slArguments)) {
+        // A later reading, after an update, says it as from the menu.
+        if (HasSilentCheckSwitch(m_slArguments) && !m_fReadBefore) {
             RemoveSilentVerdict(objGlobal->objSysPaths->PathApplicationData() + platform::kPathSep + strTitle);
             return false;
         }
@@ -352,7 +354,11 @@ TFormMain::TCheckEnd TFormMain::CheckForUpdates()
                             strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
         return end;
     }
-    ShowUserMessage(CompareModuleVersions() ? kUsrMsgOnUpdateAvailable : kUsrMsgOnNoUpdateAvailable);
+    if (CompareModuleVersions())
+        ShowUserMessage(kUsrMsgOnUpdateAvailable);
+    // Like the silent verdict "False": only when every module was compared.
+    else if (fAllCompared)
+        ShowUserMessage(kUsrMsgOnNoUpdateAvailable);
     return TCheckEnd::Compared;
 }
 

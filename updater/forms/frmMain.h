@@ -228,10 +228,13 @@ private:
     // A program that replaces the updater runs: the window closes without asking.
     void CloseForReplacement();
     // The comparison after the installers, with its verdict over the modules
-    // that were to be updated before them; true when something is still out of date.
+    // that were to be updated before them; true when it found something still
+    // out of date, which "Aggiorna" then offers again.
     bool CheckAfterUpdate(const QStringList& slToUpdate);
     // The modules an update left behind stay to be updated, as after a check.
     void KeepToUpdate(const QStringList& slNotUpdated);
+    // The verdict "Aggiornamento non riuscito!", naming whom to contact.
+    void ShowUpdateFailed(const QString& strDistributor);
 
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;
@@ -241,6 +244,8 @@ private:
     bool m_fComparisonRan = false;
     // The window was closed during a check, which ends with the program.
     bool m_fCheckAbandoned = false;
+    // The command file was read before: only the start-up's first reading is silent.
+    bool m_fReadBefore = false;
 };
 
 } // namespace vu

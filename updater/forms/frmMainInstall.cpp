@@ -75,10 +75,15 @@ void TFormMain::DownloadAndInstall()
             if (!fClosed) {
                 ShowUserMessage(kUsrMsgAfterUpdating);
                 btnDownload->setEnabled(false);
-                if (LoadCommandFile())
+                // A reading that fails forgets the name.
+                const QString strDistributor = DistributorName();
+                if (LoadCommandFile()) {
                     fEnableDownload = CheckAfterUpdate(slToUpdate);
-                else
+                } else {
+                    // Nothing tells what the installers did: the user still hears how it ended.
                     fReadFailed = true;
+                    ShowUpdateFailed(strDistributor);
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -205,12 +210,18 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
     }
     // No success without a comparison that read the definition file.
     if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty()) {
-        objGlobal->EnMsgBox(this, kFailedText + DistributorName() + u'.', objGlobal->AppTitle(), kFailedHeading,
-                            kIconError, kButtonsOk);
-        return true;
+        ShowUpdateFailed(DistributorName());
+        // Without a comparison no row is marked: "Aggiorna" would install nothing.
+        return m_fComparisonRan;
     }
     objGlobal->EnMsgBox(this, kDoneText, objGlobal->AppTitle(), kDoneHeading, kIconInformation, kButtonsOk);
     return false;
+}
+
+void TFormMain::ShowUpdateFailed(const QString& strDistributor)
+{
+    objGlobal->EnMsgBox(this, kFailedText + strDistributor + u'.', objGlobal->AppTitle(), kFailedHeading,
+                        kIconError, kButtonsOk);
 }
 
 void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)

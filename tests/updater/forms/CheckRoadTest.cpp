@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -329,6 +330,7 @@ TEST_F(CheckRoad, WindowAfterACheck)
         bool fUpdate;
         int intSuiteRow; // -1: none
         bool fFull, fUpgrade, fOwn;
+        bool fAllCompared = true; // else no "up to date" message
     };
     const QString strDate1 = QStringLiteral("01/02/2025"), strDate2 = QStringLiteral("15/01/2025");
     const QString strUnknown = QStringLiteral("[sconosciuta]");
@@ -350,7 +352,7 @@ TEST_F(CheckRoad, WindowAfterACheck)
          {"1.2.3.46", strDate2, "<", 2}, strNotNeeded, QStringLiteral("Moduli da aggiornare: Hourvane, VantaUpdater."),
          true, -1, false, false, true},
         {"unknown", "MODULE=Hourvane||01/02/2025\r\n", {strUnknown, strDate1, "=", 0}, {strUnknown, strUnknown, "=", 0},
-         strNotNeeded, QStringLiteral("Moduli da aggiornare: nessuno."), false, -1, false, false, false},
+         strNotNeeded, QStringLiteral("Moduli da aggiornare: nessuno."), false, -1, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -389,14 +391,33 @@ TEST_F(CheckRoad, WindowAfterACheck)
         EXPECT_EQ(frm->fNeedSuiteFull, c.fFull);
         EXPECT_EQ(frm->fNeedSuiteUpgrade, c.fUpgrade);
         EXPECT_EQ(frm->fNeedMainModuleUpdate, c.fOwn);
-        ASSERT_EQ(g.presenter.tasks.size(), 1);
-        EXPECT_EQ(g.presenter.tasks[0].strContent,
-                  c.fUpdate ? QStringLiteral("Novità!") : QStringLiteral("Nulla di nuovo."));
-        EXPECT_EQ(g.presenter.tasks[0].strInstruction, QStringLiteral("Hourvane informa"));
+        ASSERT_EQ(g.presenter.tasks.size(), c.fAllCompared ? 1 : 0);
+        if (c.fAllCompared) {
+            EXPECT_EQ(g.presenter.tasks[0].strContent,
+                      c.fUpdate ? QStringLiteral("Novità!") : QStringLiteral("Nulla di nuovo."));
+            EXPECT_EQ(g.presenter.tasks[0].strInstruction, QStringLiteral("Hourvane informa"));
+        }
         // Leaves the focus where a later check finds it unset.
         frm->btnChkVer->setFocus();
     }
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+// A module whose file is missing cannot be compared: the server's "up to
+// date" message would tell what nobody checked, at every start.
+TEST_F(CheckRoad, MissingModuleFileGetsNoUpToDateMessage)
+{
+    WriteCommandFile(server);
+    QFile::remove(App(QStringLiteral("Hourvane")));
+    server.Serve("/hv/versions.def",
+                 Definitions("1.4.0.12", "1.2.3.45", "UsrMsg_on_NoUpdateAvailable=Hourvane is up to date.\r\n"));
+    ASSERT_TRUE(frm->LoadCommandFile());
+    ASSERT_EQ(g.presenter.boxes.size(), 1); // "Moduli mancanti"
+    frm->btnChkVerClick();
+    EXPECT_EQ(frm->Modules()->ImageIndex(0), vu::icons::kUnknown);
+    EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUpToDate);
+    EXPECT_TRUE(g.presenter.tasks.isEmpty());
+    EXPECT_EQ(g.presenter.boxes.size(), 1);
 }
 
 TEST_F(CheckRoad, WithoutFullPackageAddressAMajorChangeTakesTheUpgrade)
@@ -669,6 +690,33 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
         EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
         EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
     }
+}
+
+// A definition file cut short on the way, compressed as web servers send
+// text or not, never passes for whole: its newer line lost would give the
+// verdict "False".
+TEST_F(CheckRoad, DefinitionFileCutShortIsNeverTakenWhole)
+{
+    WriteCommandFile(server);
+    MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"), QStringLiteral("/nochkmods")});
+    // Lines of no kind that pack poorly between the modules' lines and the newer one at the end.
+    QByteArray filler;
+    QRandomGenerator generator(7);
+    for (int i = 0; i < 100; ++i)
+        filler += QByteArray::number(generator.generate64(), 36) + "\r\n";
+    TestHttpServer::Answer answer;
+    answer.body = Definitions("1.4.0.12", "1.2.3.45", filler + "MODULE=VantaUpdater|1.2.4.0|15/01/2025\r\n");
+    answer.send = TestHttpServer::Send::Half;
+    answer.encoding = "gzip";
+    server.Set("/hv/versions.def", answer);
+
+    ASSERT_TRUE(frm->LoadCommandFile());
+
+    EXPECT_EQ(ReadAll(DownloadFolder() + u'/' + kLog), "<missing>");
+    EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
+    ASSERT_EQ(g.presenter.boxes.size(), 1);
+    EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+    EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUnknown);
 }
 
 TEST_F(CheckRoad, SilenceCoversOnlyItsOwnEvaluation)

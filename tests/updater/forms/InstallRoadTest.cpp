@@ -142,6 +142,13 @@ protected:
     void ServeInstaller(const QString& strInstaller, const QString& strModulePath, const QString& strNewVersion,
                         bool fHold = false)
     {
+        server.Serve(("/hv/" + strInstaller).toUtf8(),
+                     InstallerScript(strInstaller, strModulePath, strNewVersion, fHold));
+    }
+
+    QByteArray InstallerScript(const QString& strInstaller, const QString& strModulePath, const QString& strNewVersion,
+                               bool fHold = false)
+    {
         QDir().mkpath(RanFolder());
         QByteArray script = "#!/bin/sh\n"
                             "r='" + RanFolder().toUtf8() + "'\n"
@@ -163,7 +170,7 @@ protected:
             vu_test::WriteBytes(strNew, vu_test::PeWithFileVersion(strNewVersion));
             script += "cp '" + strNew.toUtf8() + "' '" + strModulePath.toUtf8() + "'\n";
         }
-        server.Serve(("/hv/" + strInstaller).toUtf8(), script);
+        return script;
     }
 
     // Held installers end now and are reaped before the elevator goes.
@@ -587,6 +594,35 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
     }
 }
 
+// Web servers compress scripts when asked: an installer cut short on the
+// way, compressed or not, is a failed download and never runs.
+TEST_F(InstallRoad, InstallerCutShortIsNeverStarted)
+{
+    TestHttpServer::Answer answer;
+    answer.body = InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                                  QStringLiteral("2.1.0.0"));
+    answer.send = TestHttpServer::Send::Half;
+    answer.encoding = "gzip";
+    server.Set("/hv/Strumenti-setup", answer);
+    Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+    MakeWindow();
+    LoadAndCheck();
+    g->presenter.taskAnswers = {kYes};
+
+    frm->btnDownload->click();
+
+    EXPECT_TRUE(elevator.slStarts.isEmpty());
+    EXPECT_EQ(ArgsOf(QStringLiteral("Strumenti-setup")), "<missing>");
+    EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/Strumenti-setup")));
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Strumenti"), kFailedHeading}));
+    ExpectTask(g->presenter.tasks[1],
+               FailedDownload(QStringLiteral("Strumenti"), Url(QStringLiteral("Strumenti-setup"))));
+    EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
+    EXPECT_EQ(Images(), QList<int>{2});
+    EXPECT_TRUE(frm->btnDownload->isEnabled());
+}
+
 TEST_F(InstallRoad, PackageSequences)
 {
     struct Case {
@@ -696,15 +732,16 @@ TEST_F(InstallRoad, SilentRecheckWhoseDownloadFailsEndsInFailure)
     EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
     ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
     EXPECT_EQ(ReadAll(DownloadFolder() + QStringLiteral("/SilentCheck.log")), "<missing>");
-    // The silent check inside the sequence left the buttons to the sequence.
+    // The silent check inside the sequence left the buttons to the sequence;
+    // no row is marked any more, so "Aggiorna" would install nothing.
     EXPECT_EQ(slDisabled, (QStringList{"disabled", "disabled", "disabled"}));
     EXPECT_TRUE(frm->btnChkVer->isEnabled());
     EXPECT_TRUE(frm->btnExit->isEnabled());
-    EXPECT_TRUE(frm->btnDownload->isEnabled());
+    EXPECT_FALSE(frm->btnDownload->isEnabled());
     EXPECT_EQ(frm->Modules()->SubItem(0, 1), QStringLiteral("2.1.0.0"));
 }
 
-TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceWithoutAVerdict)
+TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceInFailure)
 {
     ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
     Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
@@ -715,7 +752,8 @@ TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceWithoutAV
     elevator.fnOnStart = [&](const QString&) { QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder())); };
     g->presenter.taskAnswers = {kYes};
     frm->btnDownload->click();
-    EXPECT_EQ(Instructions(), QStringList{kQuestionHeading});
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
     ASSERT_EQ(g->presenter.boxes.size(), 1);
     EXPECT_EQ(g->presenter.boxes[0].strText,
               QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."));
@@ -734,6 +772,20 @@ class OwnInstaller : public ::testing::Test, protected InstallRoadBase {
 protected:
     ~OwnInstaller() override { ReleaseHeld(); }
 };
+
+// The updater's real services, but for the presenter, the folders below the
+// private HOME, the downloader's short time-out, the connection and the elevator.
+TServices StartupServices(RecordingPresenter& presenter, platform::IElevator& elevator)
+{
+    TServices services = vu::TGlobal::RealServices();
+    services.presenter = std::make_unique<testing_support::ForwardingPresenter>(presenter);
+    services.folders = vu_testing::PrivateFolders(vu_testing::UpdaterProgramPath());
+    services.formats = vu_testing::ItalianFormats();
+    services.downloader = platform::CreateDownloader(vu_testing::kTestInactivity);
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+    services.elevator = std::make_unique<ForwardingElevator>(elevator);
+    return services;
+}
 
 } // namespace
 
@@ -755,13 +807,7 @@ TEST_F(OwnInstaller, StartsLastOnceTheOthersHaveEndedAndTheProgramEndsAfterTheSe
 
     RecordingPresenter presenter;
     presenter.taskAnswers = {kYes};
-    TServices services = vu::TGlobal::RealServices();
-    services.presenter = std::make_unique<testing_support::ForwardingPresenter>(presenter);
-    services.folders = vu_testing::PrivateFolders(vu_testing::UpdaterProgramPath());
-    services.formats = vu_testing::ItalianFormats();
-    services.downloader = platform::CreateDownloader(vu_testing::kTestInactivity);
-    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
-    services.elevator = std::make_unique<ForwardingElevator>(elevator);
+    TServices services = StartupServices(presenter, elevator);
 
     QStringList slEvents;
     QList<int> imagesAtEnd;
@@ -826,4 +872,84 @@ TEST_F(OwnInstaller, StartsLastOnceTheOthersHaveEndedAndTheProgramEndsAfterTheSe
     EXPECT_EQ(presenter.tasks.value(1).strContent, QStringLiteral("A presto."));
     EXPECT_TRUE(presenter.boxes.isEmpty());
     EXPECT_EQ(vu::objGlobal, nullptr);
+}
+
+// Started by Hourvane's start-up check ("/silentchk"), whose silent check
+// found the update: whatever the installer takes away, the user hears how the
+// update ended, and "Aggiorna" is offered only for rows still marked.
+TEST_F(OwnInstaller, SilentStartHearsHowTheUpdateEnded)
+{
+    struct Case {
+        const char* szName;
+        std::function<void()> fnInstallerTakes;
+        QString strBox;     // text, or title when the text names the server
+        bool fCheckEnabled; // a command file is there to check with
+        bool fUpdateEnabled;
+    };
+    const Case cases[] = {
+        {"the command file",
+         [] { QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder())); },
+         QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."),
+         false, true},
+        {"the definition file from the server", [this] { server.Status("/hv/versions.def", 404, "gone"); },
+         QStringLiteral("VantaUpdater - Download fallito"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")), QStringLiteral("2.1.0.0"));
+        Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        // One a run: the real elevator's waits end with the program's loop.
+        TestElevator runElevator;
+        runElevator.fnOnStart = [&](const QString&) { c.fnInstallerTakes(); };
+        RecordingPresenter presenter;
+        presenter.taskAnswers = {kYes};
+        struct Seen {
+            bool fEnded = false;
+            bool fCheck = false, fUpdate = true, fExit = false;
+            QString strInstalled; // the module's version when the sequence ended
+        } seen;
+        vu::TFormMain* pMain = nullptr;
+        const auto fnCreate = [&](const QStringList& slArguments) {
+            auto pForm = std::make_unique<vu::TFormMain>(slArguments);
+            pMain = pForm.get();
+            pMain->objProcessControl.fnProcesses = [] { return QList<platform::SystemProcess>{}; };
+            QObject::connect(pMain, &vu::TFormMain::UpdateSequenceEnded, pMain, [&] {
+                seen = {true, pMain->btnChkVer->isEnabled(), pMain->btnDownload->isEnabled(),
+                        pMain->btnExit->isEnabled(), vu::GetLocalFileVersion(App(QStringLiteral("Strumenti")))};
+                QTimer::singleShot(0, pMain, [&] { pMain->close(); });
+            });
+            return pForm;
+        };
+        // Once the window is up after the silent check: "Aggiorna".
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (QThread::currentThread()->loopLevel() == 0 || !pMain || !pMain->isVisible() || pMain->IsBusy())
+                return;
+            driver.stop();
+            pMain->btnDownload->click();
+        });
+        driver.start(10);
+
+        EXPECT_EQ(vu::RunVantaUpdater(*qobject_cast<QApplication*>(qApp), StartupServices(presenter, runElevator),
+                                      {QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"),
+                                       QStringLiteral("/nochkmods")},
+                                      fnCreate),
+                  0);
+
+        EXPECT_TRUE(seen.fEnded);
+        EXPECT_EQ(runElevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+        EXPECT_EQ(seen.strInstalled, QStringLiteral("2.1.0.0"));
+        QStringList slInstructions;
+        for (const auto& task : std::as_const(presenter.tasks))
+            slInstructions << task.strInstruction;
+        EXPECT_EQ(slInstructions, (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+        ASSERT_EQ(presenter.boxes.size(), 1);
+        EXPECT_TRUE(presenter.boxes[0].strText == c.strBox || presenter.boxes[0].strTitle == c.strBox);
+        EXPECT_EQ(seen.fCheck, c.fCheckEnabled);
+        EXPECT_EQ(seen.fUpdate, c.fUpdateEnabled);
+        EXPECT_TRUE(seen.fExit);
+        EXPECT_EQ(vu::objGlobal, nullptr);
+    }
 }

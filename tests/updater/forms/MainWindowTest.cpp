@@ -165,6 +165,7 @@ TEST_F(MainWindow, CheckShowsTheMessageOfItsVerdictAndSetsTheButtons)
         frm->slCalls.clear();
         frm->fnCompare = [&] {
             frm->fAtLeastOneToUpdate = fFound;
+            frm->fAllCompared = true;
             return fFound;
         };
         frm->btnChkVerClick();
