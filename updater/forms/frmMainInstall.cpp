@@ -81,7 +81,9 @@ void TFormMain::DownloadAndInstall()
                     fEnableDownload = CheckAfterUpdate(slToUpdate);
                 } else {
                     // Nothing tells what the installers did: the user still hears how it ended.
+                    // No row is marked any more: "Aggiorna" would install nothing.
                     fReadFailed = true;
+                    fEnableDownload = false;
                     ShowUpdateFailed(strDistributor);
                 }
             }

@@ -757,10 +757,10 @@ TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceInFailure
     ASSERT_EQ(g->presenter.boxes.size(), 1);
     EXPECT_EQ(g->presenter.boxes[0].strText,
               QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."));
-    // Nothing can be checked without a command file; the update can be tried again.
+    // Nothing can be checked without a command file, nor installed without a marked row.
     EXPECT_FALSE(frm->btnChkVer->isEnabled());
     EXPECT_TRUE(frm->btnExit->isEnabled());
-    EXPECT_TRUE(frm->btnDownload->isEnabled());
+    EXPECT_FALSE(frm->btnDownload->isEnabled());
     EXPECT_FALSE(frm->fUpdating);
 }
 
