@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
   libxcb1-dev libxcb-res0-dev
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
+  curl # the download benchmark's baseline
   xdg-utils qt6-translations-l10n pkexec libqt6svg6
   xvfb xauth jwm xdotool x11-utils dbus dbus-x11
 )

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Hourvane and its updater beside it, and starts Hourvane.
+# Installs what is needed, builds Hourvane, its updater beside it and the
+# updater's command-file tool, and starts Hourvane.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -7,5 +8,5 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHV_BUILD_TESTS=OFF >/dev
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the build (cmake reads it itself).
 parallel=()
 [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || parallel=(--parallel "$(nproc)")
-cmake --build build "${parallel[@]}" --target Hourvane VantaUpdater_ENG
+cmake --build build "${parallel[@]}" --target Hourvane VantaUpdater_ENG vanta_cmdfile
 exec ./build/tracker/Hourvane

@@ -7,6 +7,9 @@
 
 #include "platform/TextEncoding.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 namespace vu {
 namespace {
 
@@ -24,6 +27,9 @@ QString CheckLine(const QString& strLine, QChar chrLost)
         return QStringLiteral("%1 and %2 lines are added by the writer").arg(kKeyMD5Signature, kKeyIdSignature);
     if (LineHasKey(strLine, kKeyModule)) {
         const TModuleRecord rec = SplitModuleValue(KeyValue(strLine));
+        const QString strPathWhy = ProgramPathError(rec.strLocalPath);
+        if (!strPathWhy.isEmpty())
+            return strPathWhy;
         bool fIsSuite = false;
         if (!TryReadBoolean(rec.strIsSuite, fIsSuite))
             return QStringLiteral("the fourth field of MODULE is not a Boolean: \"%1\"").arg(rec.strIsSuite);
@@ -46,6 +52,29 @@ TCommandFileBytes WriteCommandFile(const QStringList& slPlainLines)
     // First, not last: older readers never remove the last line from the digest.
     slLines.prepend(kKeyMD5Signature + u'=' + CommandDigest(slLines));
     return {EncipherCommandLines(slLines), QString()};
+}
+
+QString ProgramPathError(const QString& strPath)
+{
+    static const QRegularExpression reMark(QStringLiteral("@[A-Za-z0-9_]+@"));
+    const QRegularExpressionMatch mark = reMark.match(strPath);
+    if (mark.hasMatch())
+        return QStringLiteral("the program path of MODULE still holds the mark \"%1\"").arg(mark.captured());
+    if (!QDir::isAbsolutePath(strPath))
+        return QStringLiteral("the program path of MODULE is not absolute: \"%1\"").arg(strPath);
+    return QString();
+}
+
+QString ProgramPathsError(const QStringList& slLines)
+{
+    for (qsizetype i = 0; i < slLines.size(); ++i) {
+        if (!LineHasKey(slLines[i], kKeyModule))
+            continue;
+        const QString strWhy = ProgramPathError(SplitModuleValue(KeyValue(slLines[i])).strLocalPath);
+        if (!strWhy.isEmpty())
+            return LineError(i, strWhy);
+    }
+    return QString();
 }
 
 QByteArray EncipherCommandLines(const QStringList& slLines)

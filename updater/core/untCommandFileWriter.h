@@ -16,8 +16,16 @@ struct TCommandFileBytes {
 
 // The file for the plain command lines. Refused: a character the cipher
 // cannot give back, a line break or NUL inside a line, a MODULE line whose
-// fourth field is no Boolean, and checksum or token lines of its own.
+// program path is not one (see ProgramPathError) or whose fourth field is no
+// Boolean, and checksum or token lines of its own.
 TCommandFileBytes WriteCommandFile(const QStringList& slPlainLines);
+
+// Why the updater would never find a module at this program path: a mark
+// such as "@HOURVANE_PATH@" left from the sample text, or a path that is not
+// absolute; empty when it can be a program file.
+QString ProgramPathError(const QString& strPath);
+// The first MODULE line with such a path, as "line N: why"; empty when none.
+QString ProgramPathsError(const QStringList& slLines);
 
 // The lines exactly as given, enciphered and stored; nothing is checked or added.
 QByteArray EncipherCommandLines(const QStringList& slLines);

@@ -1,6 +1,7 @@
 // vanta_cmdfile: makes and checks the updater's command files.
 //   vanta_cmdfile write PLAIN.txt OUT.dat   checksum and token added, enciphered
 //   vanta_cmdfile check FILE.dat            the lines, or why the updater refuses it
+//                                           (or would never find a module)
 #include "untCommandFile.h"
 #include "untCommandFileWriter.h"
 
@@ -50,10 +51,16 @@ int Check(const QString& strFile)
 {
     const vu::TCommandFileResult result = vu::TCommandFile(kAppTitle).Verify(strFile);
     switch (result.outcome) {
-    case vu::TCommandFileOutcome::Accepted:
+    case vu::TCommandFileOutcome::Accepted: {
+        // The updater reads such a file but never finds the module: what
+        // write refuses, check refuses too.
+        const QString strPathWhy = vu::ProgramPathsError(result.slLines);
+        if (!strPathWhy.isEmpty())
+            return Fail(strFile + QStringLiteral(", ") + strPathWhy);
         for (const QString& strLine : result.slLines)
             Print(stdout, strLine + u'\n');
         return 0;
+    }
     case vu::TCommandFileOutcome::Error:
         Print(stderr, result.strErrPhrase + u':' + u'\n' + result.strErrDescr + u'\n');
         return 1;

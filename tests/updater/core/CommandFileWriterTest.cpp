@@ -44,6 +44,8 @@ TEST(CommandFileWriter, RoundTrips)
         {QStringLiteral("SOFTWARE_NAME=\u20AC \u4E2D \U0001F600 tab\there"), QStringLiteral("  "),
          QStringLiteral("VERSIGN_DEF_FILE_URL=https://h/v.def?x=1&y==2")},
         {QString(300, u'~') + QStringLiteral("\u00E0\u00E8\u00E9\u00EC\u00F2")},
+        // A lone "@" is no mark.
+        {QStringLiteral("MODULE=a|/home/me@host/hv/Hourvane|u|False")},
     };
     const TCommandFile reader(QStringLiteral("VantaUpdater"));
     for (const QStringList& slPlain : cases) {
@@ -71,6 +73,15 @@ TEST(CommandFileWriter, Refusals)
          QStringLiteral("line 1: the fourth field of MODULE is not a Boolean: \"s\u00EC\"")},
         {{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("MODULEX=a|/p|u")},
          QStringLiteral("line 3: the fourth field of MODULE is not a Boolean: \"\"")},
+        // The updater would never find these modules.
+        {{QStringLiteral("MODULE=Hourvane|@HOURVANE_PATH@|https://h/s|False")},
+         QStringLiteral("line 1: the program path of MODULE still holds the mark \"@HOURVANE_PATH@\"")},
+        {{QStringLiteral("A=1"), QStringLiteral("MODULE=a|/opt/hv/@VANTAUPDATER_PATH@|u|False")},
+         QStringLiteral("line 2: the program path of MODULE still holds the mark \"@VANTAUPDATER_PATH@\"")},
+        {{QStringLiteral("MODULE=a|build/tracker/Hourvane|u|False")},
+         QStringLiteral("line 1: the program path of MODULE is not absolute: \"build/tracker/Hourvane\"")},
+        {{QStringLiteral("MODULE=a||u|False")},
+         QStringLiteral("line 1: the program path of MODULE is not absolute: \"\"")},
         {{QStringLiteral("MD5_SIGNATURE=0")},
          QStringLiteral("line 1: MD5_SIGNATURE and ID_SIGNATURE lines are added by the writer")},
         {{QStringLiteral("ID_SIGNATURE=x")},

@@ -271,7 +271,8 @@ TEST(VersionDef, TheSampleFileNamesBothProgramsAndEveryMessage)
         EXPECT_EQ(read.defs.GetDefModuleField(strModule, 3), QStringLiteral("2026-01-15"));
     }
     TUserMessages expected;
-    expected.strUsrMsgOnNoUpdateAvailable = QStringLiteral("Hourvane is up to date.");
+    // Empty: a start-up check that finds nothing to update shows nothing.
+    expected.strUsrMsgOnNoUpdateAvailable = QString();
     expected.strUsrMsgOnUpdateAvailable = QStringLiteral("A new version of Hourvane is ready to install.");
     expected.strUsrMsgBeforeDownloading =
         QStringLiteral("The installers run as root: you will be asked for an administrator's password.");

@@ -78,6 +78,10 @@ TEST_F(CmdFileTool, WriteRefusals)
         {QByteArray("A=1\0\n", 5), QStringLiteral("line 1: a value holds a NUL character")},
         {"MODULE=a|/p|u|yes\n", QStringLiteral("line 1: the fourth field of MODULE is not a Boolean: \"yes\"")},
         {"MD5_SIGNATURE=x\n", QStringLiteral("line 1: MD5_SIGNATURE and ID_SIGNATURE lines are added by the writer")},
+        {"A=1\nMODULE=Hourvane|@HOURVANE_PATH@|https://h/s|False\n",
+         QStringLiteral("line 2: the program path of MODULE still holds the mark \"@HOURVANE_PATH@\"")},
+        {"MODULE=Hourvane|build/tracker/Hourvane|https://h/s|False\n",
+         QStringLiteral("line 1: the program path of MODULE is not absolute: \"build/tracker/Hourvane\"")},
     };
     for (const auto& c : cases) {
         vu_test::WriteBytes(Path("plain.txt"), c.first);
@@ -112,6 +116,14 @@ TEST_F(CmdFileTool, CheckRefusals)
         {vu::EncipherCommandLines(vu_test::SignedLines({QStringLiteral("MODULE=a|/p|u|s\u00EC")})),
          QStringLiteral("durante il caricamento e la decriptazione del file di comando :\n"
                         "'s\u00EC' non è un valore booleano valido\n")},
+        // Accepted by the updater, which then never finds the module: what
+        // write refuses, check refuses too, counting the lines it shows.
+        {vu::EncipherCommandLines(vu_test::SignedLines({QStringLiteral("MODULE=a|@HOURVANE_PATH@|u|False")})),
+         QStringLiteral("vanta_cmdfile: ") + Path("cmd.dat") +
+             QStringLiteral(", line 2: the program path of MODULE still holds the mark \"@HOURVANE_PATH@\"\n")},
+        {vu::EncipherCommandLines(vu_test::SignedLines({QStringLiteral("MODULE=a|Hourvane|u|False")})),
+         QStringLiteral("vanta_cmdfile: ") + Path("cmd.dat") +
+             QStringLiteral(", line 2: the program path of MODULE is not absolute: \"Hourvane\"\n")},
     };
     for (const auto& c : cases) {
         QFile::remove(Path("cmd.dat"));
@@ -137,17 +149,37 @@ TEST_F(CmdFileTool, Usage)
     }
 }
 
+// The sample command text of resources/ as it stands: copied with only its
+// addresses changed, its marks would make every module missing.
+TEST_F(CmdFileTool, TheSampleTextNeedsItsMarksFilled)
+{
+    const ToolRun run =
+        RunTool({QStringLiteral("write"), QStringLiteral(VU_SAMPLE_COMMAND_TEXT), Path("cmd.dat")});
+    EXPECT_EQ(run.intExit, 1);
+    EXPECT_EQ(run.strErr, QStringLiteral("vanta_cmdfile: " VU_SAMPLE_COMMAND_TEXT ", line 10: the program path of "
+                                         "MODULE still holds the mark \"@HOURVANE_PATH@\"\n"));
+    EXPECT_FALSE(QFile::exists(Path("cmd.dat")));
+}
+
 // The sample command text of resources/, as the build's own step writes it
-// (tests/updater/CMakeLists.txt): the two marks become this build's programs.
+// (tests/updater/tool/CMakeLists.txt): the two marks become this build's programs.
 TEST(SampleCommandText, BecomesAFileTheUpdaterAccepts)
 {
     const QString strHourvane = QStringLiteral(HV_HOURVANE_PATH);
     const QString strUpdater = QStringLiteral(VU_UPDATER_PATH);
     const QStringList slPlain = {
         QStringLiteral("; Hourvane's update channel. The build puts its own program paths in place of the two marks."),
+        QStringLiteral("; Program paths are absolute: vanta_cmdfile refuses a path that is relative or still holds a "
+                       "mark."),
         QStringLiteral("SOFTWARE_NAME=Hourvane"),
         QStringLiteral("SERVER_NAME=updates.example.org"),
         QStringLiteral("VERSIGN_DEF_FILE_URL=https://updates.example.org/hourvane/versions.def"),
+        QStringLiteral("; A module whose last field is True is the product: when its major or minor version grows on "
+                       "the"),
+        QStringLiteral("; server, the updater installs one of these packages instead of the modules. Remove the \";\" "
+                       "to use them."),
+        QStringLiteral("; SUITE_FULL=https://updates.example.org/hourvane/Hourvane-full"),
+        QStringLiteral("; SUITE_UPGRADE=https://updates.example.org/hourvane/Hourvane-upgrade"),
         QStringLiteral("MODULE=Hourvane|") + strHourvane +
             QStringLiteral("|https://updates.example.org/hourvane/Hourvane-setup|False"),
         QStringLiteral("MODULE=VantaUpdater|") + strUpdater +
