@@ -890,7 +890,7 @@ TEST_F(OwnInstaller, SilentStartHearsHowTheUpdateEnded)
         {"the command file",
          [] { QFile::remove(vu::CommandFilePath(vu_testing::UpdaterFolder())); },
          QStringLiteral("Il file di comando non è stato trovato.\r\nNon sarà possibile utilizzare VantaUpdater."),
-         false, true},
+         false, false},
         {"the definition file from the server", [this] { server.Status("/hv/versions.def", 404, "gone"); },
          QStringLiteral("VantaUpdater - Download fallito"), true, false},
     };
