@@ -184,8 +184,9 @@ TEST_F(CheckRoad, DownloadFileTable)
             EXPECT_EQ(requested, (QList<QByteArray>{c.requested[0], c.requested[0]}));
         else
             EXPECT_EQ(requested, c.requested);
-        if (c.fConnected)
+        if (c.fConnected) {
             EXPECT_TRUE(frm->sbStatusPanels[1]->text().isEmpty());
+        }
     }
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
     EXPECT_TRUE(g.presenter.tasks.isEmpty());

@@ -180,8 +180,9 @@ protected:
             vu_test::WriteBytes(RanFolder() + u'/' + strName + QStringLiteral(".release"), {});
         for (const QString& strName : std::as_const(slHeld)) {
             const QString strPid = QString::fromLatin1(ReadAll(RanFolder() + u'/' + strName + ".pid").trimmed());
-            if (QFileInfo::exists(RanFolder() + u'/' + strName + ".pid"))
+            if (QFileInfo::exists(RanFolder() + u'/' + strName + ".pid")) {
                 EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + strPid); }));
+            }
         }
         slHeld.clear();
     }
@@ -670,8 +671,9 @@ TEST_F(InstallRoad, PackageSequences)
 
         EXPECT_EQ(elevator.slStarts,
                   c.fServed ? QStringList{QStringLiteral("full-setup| |no wait")} : QStringList{});
-        if (c.fServed)
+        if (c.fServed) {
             EXPECT_EQ(imagesAtStart, (QList<int>{4, 2}));
+        }
         // The other rows are left alone.
         QList<QByteArray> paths;
         for (const auto& request : server.Requests().mid(intRequests))

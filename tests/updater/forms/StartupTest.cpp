@@ -491,8 +491,9 @@ TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate
             EXPECT_TRUE(seen.fUpdateEnabled);
         }
         EXPECT_EQ(presenter.boxes.size(), c.intBoxes);
-        if (c.intBoxes > 0)
+        if (c.intBoxes > 0) {
             EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+        }
         EXPECT_EQ(presenter.tasks.size(), c.intTasks);
         EXPECT_EQ(vu::objGlobal, nullptr);
         EXPECT_EQ(MainWindow(), nullptr);

@@ -185,8 +185,9 @@ protected:
             WriteFile(strFolder + QStringLiteral("/release"), {}, kDownloaded);
         for (const QString& strFolder : std::as_const(m_slInstallers)) {
             const QString strPid = QString::fromLatin1(ReadAll(strFolder + QStringLiteral("/pid")).trimmed());
-            if (QFileInfo::exists(strFolder + QStringLiteral("/pid")))
+            if (QFileInfo::exists(strFolder + QStringLiteral("/pid"))) {
                 EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/") + strPid); }));
+            }
         }
     }
 
