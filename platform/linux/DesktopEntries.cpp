@@ -1,5 +1,6 @@
 // The icons of programs from their desktop entries.
 #include "platform/DesktopEntries.h"
+#include "platform/Paths.h"
 
 #include "RegularFile.h"
 
@@ -22,13 +23,13 @@ QStringList DataFolders()
 {
     QStringList folders;
     const QString strHome = qEnvironmentVariable("XDG_DATA_HOME");
-    folders << (QDir::isAbsolutePath(strHome) ? QDir::cleanPath(strHome)
-                                              : QDir::homePath() + QStringLiteral("/.local/share"));
+    folders << (IsAbsolutePath(strHome) ? QDir::cleanPath(strHome)
+                                        : QDir::homePath() + QStringLiteral("/.local/share"));
     QString strDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (strDirs.isEmpty())
         strDirs = QStringLiteral("/usr/local/share/:/usr/share/");
     for (const QString& strDir : strDirs.split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(strDir))
+        if (IsAbsolutePath(strDir))
             folders << QDir::cleanPath(strDir);
     }
     folders.removeDuplicates();
@@ -95,8 +96,15 @@ QHash<QString, QString> ReadDesktopGroup(const QString& strFile)
         if (!fInGroup || eq <= 0)
             return true;
         const QString strKey = strLine.left(eq).trimmed();
-        if (!strKey.contains(u'[') && !keys.contains(strKey))
-            keys.insert(strKey, strLine.mid(eq + 1).trimmed());
+        if (strKey.contains(u'[') || keys.contains(strKey))
+            return true;
+        // Longer than any path can be: the entry gives nothing by that key,
+        // and the index keeps no such value for the program's lifetime.
+        const QString strValue = strLine.mid(eq + 1).trimmed();
+        keys.insert(strKey, strValue.size() > kMaxDesktopValueBytes ||
+                                    strValue.toUtf8().size() > kMaxDesktopValueBytes
+                                ? QString()
+                                : strValue);
         return true;
     };
     // A line longer than the chunk is gathered piece by piece; one that the
@@ -194,7 +202,7 @@ QString ProgramAfterEnv(const QStringList& words)
 QString ProgramPath(const QString& strWord)
 {
     QString strPath;
-    if (QDir::isAbsolutePath(strWord))
+    if (IsAbsolutePath(strWord))
         strPath = strWord;
     else if (!strWord.isEmpty() && !strWord.contains(u'/'))
         strPath = QStandardPaths::findExecutable(strWord);
@@ -257,7 +265,7 @@ DesktopEntryIndex::DesktopEntryIndex()
             // A relative icon is a theme name: a path would reach outside the theme.
             if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") ||
                 keys.value(QStringLiteral("Hidden")) == QLatin1String("true") || strIcon.isEmpty() ||
-                (!QDir::isAbsolutePath(strIcon) && strIcon.contains(u'/')))
+                (!IsAbsolutePath(strIcon) && strIcon.contains(u'/')))
                 continue;
             m_entries.push_back({MatchedProgram(DesktopExecProgram(keys.value(QStringLiteral("Exec")))),
                                  MatchedProgram(Unescape(keys.value(QStringLiteral("TryExec")))),

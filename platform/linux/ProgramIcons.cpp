@@ -1,19 +1,21 @@
 // The icon of a program: the Icon= of its desktop entry, from the user's icon
 // theme or a picture file. The entries and the pictures are read on a worker
 // thread: other programs write those folders, and reading them can be slow.
+#include "platform/BackgroundWorker.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Error.h"
+#include "platform/Paths.h"
 #include "platform/ProgramIcons.h"
 
 #include "RegularFile.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QPixmap>
 #include <QSet>
-#include <QThreadPool>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -62,7 +64,6 @@ public:
     explicit DesktopProgramIcons(QList<int> sizes)
         : m_sizes(std::move(sizes))
     {
-        m_pool.setMaxThreadCount(1);
     }
 
     std::optional<QIcon> IconOf(const QString& strProgram) override
@@ -88,7 +89,7 @@ private:
             return;
         m_fIndexStarted = true;
         UseXdgIconFolders();
-        m_pool.start([this] {
+        m_worker.Post([this]() -> BackgroundWorker::HandBack {
             std::shared_ptr<const DesktopEntryIndex> index;
             QString strError;
             try {
@@ -97,21 +98,18 @@ private:
                 strError = QStringLiteral("reading the desktop entries: ") + QString::fromLocal8Bit(e.what());
             }
             // Handed over whole: this thread never touches it again.
-            QMetaObject::invokeMethod(
-                &m_receiver,
-                [this, index = std::move(index), strError] {
-                    m_index = index;
-                    m_fIndexReady = true;
-                    m_strIndexError = strError;
-                    Arrived();
-                },
-                Qt::QueuedConnection);
+            return [this, index = std::move(index), strError] {
+                m_index = index;
+                m_fIndexReady = true;
+                m_strIndexError = strError;
+                Arrived();
+            };
         });
     }
 
     std::optional<QIcon> IconFromEntry(QString strIcon)
     {
-        if (QDir::isAbsolutePath(strIcon))
+        if (IsAbsolutePath(strIcon))
             return Picture(strIcon);
         // Some entries name the picture's file rather than the icon.
         for (const char* pszExt : {".png", ".xpm", ".svg"}) {
@@ -141,25 +139,23 @@ private:
         if (m_reading.contains(strPath))
             return std::nullopt;
         m_reading.insert(strPath);
-        m_pool.start([this, strPath, sizes = m_sizes] {
+        // The job owns what it reads with: this object may go while it runs.
+        m_worker.Post([this, strPath, sizes = m_sizes]() -> BackgroundWorker::HandBack {
             QList<QImage> images;
             try {
                 images = ReadIconPicture(strPath, sizes);
             } catch (const std::exception&) {
                 // A picture that cannot be read shows no icon.
             }
-            QMetaObject::invokeMethod(
-                &m_receiver,
-                [this, strPath, images] {
-                    // Pixmaps are made on this thread only.
-                    QIcon icon;
-                    for (const QImage& image : images)
-                        icon.addPixmap(QPixmap::fromImage(image));
-                    m_icons.insert(strPath, icon);
-                    m_reading.remove(strPath);
-                    Arrived();
-                },
-                Qt::QueuedConnection);
+            return [this, strPath, images] {
+                // Pixmaps are made on this thread only.
+                QIcon icon;
+                for (const QImage& image : images)
+                    icon.addPixmap(QPixmap::fromImage(image));
+                m_icons.insert(strPath, icon);
+                m_reading.remove(strPath);
+                Arrived();
+            };
         });
         return std::nullopt;
     }
@@ -178,43 +174,108 @@ private:
     QHash<QString, QIcon> m_icons; // by theme name or canonical picture path
     QSet<QString> m_reading;       // pictures on the worker
     std::function<void()> m_fnArrived;
-    // Hand-backs are queued to this object, and die with it.
-    QObject m_receiver;
-    // Declared last, so ended first: its destruction waits for the worker.
-    QThreadPool m_pool;
+    // Declared last, so it goes first: nothing it hands back runs after that,
+    // and it does not wait for a picture it is still reading.
+    BackgroundWorker m_worker;
 };
 
-// The canvas a GIF's header gives: the reader tells only its first frame's
-// size, yet decodes the whole canvas.
-QSize GifCanvas(const QByteArray& head)
+// The formats of desktop icons, by their bytes: PNG, XPM and SVG; empty for
+// anything else. Others can cost minutes (a progressive JPEG) or decode far
+// more than their header says (an ICO holding a large PNG). A compressed SVG
+// is refused too: nothing bounds what it unpacks to.
+QByteArray IconFormat(QByteArrayView bytes)
 {
-    if (!head.startsWith("GIF8") || head.size() < 10)
-        return {};
-    const auto le16 = [&](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
-    return {le16(6), le16(8)};
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("/* XPM */"))
+        return "xpm";
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    return bytes.trimmed().startsWith('<') ? QByteArray("svg") : QByteArray();
 }
 
 bool WithinCanvas(const QSize& size)
 {
-    return size.width() <= kMaxIconCanvas && size.height() <= kMaxIconCanvas;
+    return size.isValid() && size.width() <= kMaxIconCanvas && size.height() <= kMaxIconCanvas;
 }
 
-} // namespace
-
-std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes)
+// A reader of that format alone, whatever another would make of the bytes.
+void ReadAs(QImageReader& reader, QBuffer& buffer, const QByteArray& format)
 {
-    return std::make_unique<DesktopProgramIcons>(sizes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
 }
 
-QList<QImage> ReadIconPicture(const QString& strFile, const QList<int>& sizes)
+// Whether a picture that a drawing embeds is a desktop icon's, within the
+// canvas. Qt decodes the bytes after the last "base64," of a "data" address
+// as whatever they are, and reads any other address as a file's path.
+bool EmbedsIconPicture(QStringView href)
 {
-    QFile file;
-    if (sizes.isEmpty() || !OpenRegularFile(file, strFile) || file.size() > kMaxIconFileBytes)
+    if (!href.startsWith(u"data"))
+        return false;
+    const qsizetype at = href.lastIndexOf(u"base64,");
+    if (at < 0)
+        return true; // Qt decodes nothing then
+    QByteArray bytes = QByteArray::fromBase64(href.sliced(at + 7).toLatin1());
+    const QByteArray format = IconFormat(bytes);
+    if (format != "png" && format != "xpm")
+        return false;
+    QBuffer buffer(&bytes);
+    QImageReader reader;
+    ReadAs(reader, buffer, format);
+    return WithinCanvas(reader.size());
+}
+
+// Whether a drawing reads nothing but its own bytes. Qt's SVG reader opens
+// the files that an <image> or a style sheet names (a FIFO would block it for
+// good) and decodes an embedded picture in any format.
+bool SelfContained(const QByteArray& bytes)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::ProcessingInstruction &&
+            xml.processingInstructionTarget() == QLatin1String("xml-stylesheet"))
+            return false;
+        if (token != QXmlStreamReader::StartElement || xml.name() != QLatin1String("image"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            if (attribute.name() == QLatin1String("href") && !EmbedsIconPicture(attribute.value()))
+                return false;
+        }
+    }
+    return !xml.hasError();
+}
+
+// What Qt may allocate for one picture, in megabytes: a canvas of
+// kMaxIconCanvas pixels a side at four bytes a pixel. It holds where a
+// header's size says too little: a PNG of 16 bits a channel takes eight
+// bytes a pixel, and a drawing's own pictures are decoded inside Qt.
+constexpr int kMaxIconAllocationMB = int(qint64(kMaxIconCanvas) * kMaxIconCanvas * 4 >> 20);
+
+// Process-wide in Qt: set once, before the first picture is read.
+void LimitPictureAllocations()
+{
+    static const bool fLimited = [] {
+        QImageReader::setAllocationLimit(kMaxIconAllocationMB);
+        return true;
+    }();
+    Q_UNUSED(fLimited);
+}
+
+QList<QImage> DecodeIconPicture(QByteArray bytes, const QList<int>& sizes)
+{
+    const QByteArray format = IconFormat(bytes);
+    if (format.isEmpty() || (format == "svg" && !SelfContained(bytes)))
         return {};
-    const QSize canvas = GifCanvas(file.peek(10));
-    QImageReader reader(&file);
+    QBuffer buffer(&bytes);
+    QImageReader reader;
+    ReadAs(reader, buffer, format);
     const QSize size = reader.size();
-    if (!size.isValid() || !WithinCanvas(size) || !WithinCanvas(canvas))
+    if (!WithinCanvas(size))
         return {};
     // Read once at the largest size, then made smaller for the others.
     const int largest = *std::max_element(sizes.cbegin(), sizes.cend());
@@ -228,6 +289,39 @@ QList<QImage> ReadIconPicture(const QString& strFile, const QList<int>& sizes)
                                    : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     return images;
+}
+
+} // namespace
+
+std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes)
+{
+    LimitPictureAllocations();
+    return std::make_unique<DesktopProgramIcons>(sizes);
+}
+
+QList<QImage> ReadIconPicture(QIODevice& device, const QList<int>& sizes)
+{
+    if (sizes.isEmpty())
+        return {};
+    LimitPictureAllocations();
+    // Its bytes once, and no more of them than the cap allows: a file can
+    // grow while it is read.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxIconFileBytes) {
+        const QByteArray piece = device.read(std::min<qint64>(qint64(1) << 16, kMaxIconFileBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes.size() > kMaxIconFileBytes ? QList<QImage>() : DecodeIconPicture(std::move(bytes), sizes);
+}
+
+QList<QImage> ReadIconPicture(const QString& strFile, const QList<int>& sizes)
+{
+    QFile file;
+    if (sizes.isEmpty() || !OpenRegularFile(file, strFile) || file.size() > kMaxIconFileBytes)
+        return {};
+    return ReadIconPicture(file, sizes);
 }
 
 } // namespace platform

@@ -5,14 +5,20 @@
 #include "Pictures.h"
 #include "QtPrinters.h"
 
+#include "Waits.h"
+
+#include "platform/BackgroundWorker.h"
 #include "platform/DesktopEntries.h"
 #include "platform/ProgramIcons.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <chrono>
 #include <functional>
@@ -68,7 +74,8 @@ TEST(DesktopEntryIndex, WhichEntryGivesAProgramItsIcon)
     // Programs: on the private PATH, and one behind a link whose name has a blank.
     for (const char* pszName :
          {"hvdemo", "other-tool", "nd-prog", "link-prog", "act-other", "loc-prog", "twice", "rel-prog", "sub-prog",
-          "class-only", "dots", "sub-name", "env", "env-prog", "python3", "python3.11", "sh", "wine", "perl5.36"})
+          "class-only", "dots", "sub-name", "colon-prog", "env", "env-prog", "python3", "python3.11", "sh", "wine",
+          "perl5.36"})
         f.Program(QStringLiteral("bin/") + QLatin1String(pszName));
     const QString strTool = f.Program(QStringLiteral("opt/tool"));
     ASSERT_TRUE(QFile::link(strTool, strRoot + QStringLiteral("/bin/tool link")));
@@ -107,6 +114,9 @@ TEST(DesktopEntryIndex, WhichEntryGivesAProgramItsIcon)
     f.Entry(QStringLiteral("a/applications/dots.desktop"), "dots", "../../../../tmp/x");
     f.Entry(QStringLiteral("a/applications/sub-name.desktop"), "sub-name", "apps/x");
     f.Entry(QStringLiteral("b/applications/sub-name2.desktop"), "sub-name", "sub-name-icon");
+    // ":name/..." is no absolute path, though Qt takes it for one into its resources.
+    f.Entry(QStringLiteral("a/applications/colon.desktop"), "colon-prog", ":pics/x.png");
+    f.Entry(QStringLiteral("b/applications/colon2.desktop"), "colon-prog", "colon-icon");
     // env passes over its options and variables to the program.
     f.Entry(QStringLiteral("a/applications/env.desktop"), "env LANG=C GDK_BACKEND=x11 env-prog %U", "env-icon");
     // Interpreters and launchers lend no icon by Exec= or TryExec=, only by window class.
@@ -139,6 +149,7 @@ TEST(DesktopEntryIndex, WhichEntryGivesAProgramItsIcon)
         {strRoot + QStringLiteral("/bin/class-only"), QString()},
         {strRoot + QStringLiteral("/bin/dots"), QString()},
         {strRoot + QStringLiteral("/bin/sub-name"), QStringLiteral("sub-name-icon")},
+        {strRoot + QStringLiteral("/bin/colon-prog"), QStringLiteral("colon-icon")},
         {strRoot + QStringLiteral("/bin/env-prog"), QStringLiteral("env-icon")},
         {strRoot + QStringLiteral("/bin/env"), QString()},
         {strRoot + QStringLiteral("/bin/python3"), QString()},
@@ -272,14 +283,52 @@ TEST(DesktopEntryIndex, OddFilesNeitherStallNorFillMemory)
     }
 }
 
+// A value longer than a path can be is dropped: the index keeps its values
+// as long as the program runs.
+TEST(DesktopEntryIndex, NoValueLongerThanAPathCanBe)
+{
+    DesktopFixture f;
+    const QByteArray e = "\xC3\xA9"; // é: two bytes
+    struct Case {
+        const char* pszName;
+        QByteArray icon;
+        bool fKept;
+    };
+    const Case cases[] = {
+        {"4096 bytes", '/' + QByteArray(4095, 'x'), true},
+        {"4097 bytes", '/' + QByteArray(4096, 'x'), false},
+        {"2048 two-byte letters", e.repeated(2048), true},
+        {"2049 two-byte letters", e.repeated(2049), false},
+        {"a million letters", QByteArray(1000000, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        const QString strName = QString::fromLatin1(c.pszName).replace(u' ', u'-');
+        f.Program(QStringLiteral("bin/") + strName);
+        f.Entry(QStringLiteral("a/applications/") + strName + QStringLiteral(".desktop"), strName.toUtf8(), c.icon);
+    }
+    // So is a program's: the entry starts nothing then.
+    f.Program(QStringLiteral("bin/long-exec"));
+    f.Entry(QStringLiteral("a/applications/long-exec.desktop"), "long-exec " + QByteArray(4100, 'a'), "long-exec-icon");
+    const platform::DesktopEntryIndex index;
+    for (const Case& c : cases) {
+        const QString strName = QString::fromLatin1(c.pszName).replace(u' ', u'-');
+        EXPECT_EQ(index.IconName(f.Root() + QStringLiteral("/bin/") + strName),
+                  c.fKept ? QString::fromUtf8(c.icon) : QString())
+            << c.pszName;
+    }
+    EXPECT_EQ(index.IconName(f.Root() + QStringLiteral("/bin/long-exec")), QString());
+}
+
 // Pictures are read at the lists' sizes, once per file, and a canvas past
 // 4096 pixels is refused from its header.
 TEST(ProgramIcons, PicturesAtTheListSizesOnePerFile)
 {
     DesktopFixture f;
     const QString strPics = f.Root() + QStringLiteral("/pics/");
-    f.File(QStringLiteral("pics/huge.gif"), testing_support::GifOfCanvas(5700, 5700));
-    f.File(QStringLiteral("pics/wide.gif"), testing_support::GifOfCanvas(4097, 16));
+    ASSERT_TRUE(QDir().mkpath(strPics));
+    QImage wide(4097, 16, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(strPics + QStringLiteral("wide.png")));
     QImage tall(16, 4097, QImage::Format_ARGB32);
     tall.fill(Qt::red);
     ASSERT_TRUE(tall.save(strPics + QStringLiteral("tall.png")));
@@ -293,9 +342,9 @@ TEST(ProgramIcons, PicturesAtTheListSizesOnePerFile)
         bool fShown;
     };
     const Case cases[] = {
-        {"huge", "@ROOT@/pics/huge.gif", false}, {"wide", "@ROOT@/pics/wide.gif", false},
-        {"tall", "@ROOT@/pics/tall.png", false}, {"fifo", "@ROOT@/pics/fifo.png", false},
-        {"edge", "@ROOT@/pics/edge.png", true},  {"edge2", "@ROOT@/pics/../pics/edge.png", true},
+        {"wide", "@ROOT@/pics/wide.png", false}, {"tall", "@ROOT@/pics/tall.png", false},
+        {"fifo", "@ROOT@/pics/fifo.png", false}, {"edge", "@ROOT@/pics/edge.png", true},
+        {"edge2", "@ROOT@/pics/../pics/edge.png", true},
     };
     for (const Case& c : cases) {
         f.Program(QStringLiteral("bin/") + QLatin1String(c.pszProgram));
@@ -322,4 +371,186 @@ TEST(ProgramIcons, PicturesAtTheListSizesOnePerFile)
     }
     // One picture, however its path is spelt.
     EXPECT_EQ(icons["edge"].cacheKey(), icons["edge2"].cacheKey());
+}
+
+namespace {
+
+QByteArray Svg(const QByteArray& inner)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+           "height=\"16\">" +
+           inner + "</svg>\n";
+}
+
+QByteArray SvgImage(const QByteArray& href)
+{
+    return Svg("<image width=\"16\" height=\"16\" xlink:href=\"" + href + "\"/>");
+}
+
+QByteArray DataAddress(const QByteArray& picture)
+{
+    return "data:image/png;base64," + picture.toBase64();
+}
+
+// An icon file whose directory gives one picture of that side, which holds
+// the PNG (the directory says nothing of its real size).
+QByteArray IcoHolding(const QByteArray& png, int intSide)
+{
+    QByteArray ico("\0\0\1\0\1\0", 6);
+    ico += char(intSide) + QByteArray(1, char(intSide)) + QByteArray("\0\0\1\0\x20\0", 6);
+    for (const quint32 v : {quint32(png.size()), quint32(22)})
+        for (int i = 0; i < 4; ++i)
+            ico += char((v >> (8 * i)) & 0xff);
+    return ico + png;
+}
+
+QByteArray Gzipped(const QByteArray& bytes)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    gzip.write(bytes);
+    gzip.closeWriteChannel();
+    EXPECT_TRUE(gzip.waitForFinished());
+    return gzip.readAllStandardOutput();
+}
+
+// Reads the picture on a thread of its own, so that one that blocks fails
+// the test in seconds; a writer then lets the blocked reader of the FIFO go.
+QList<QImage> ReadWithin(const QString& strFile, const QString& strFifo)
+{
+    auto read = std::async(std::launch::async, [strFile] { return platform::ReadIconPicture(strFile, {16, 32}); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the picture was not read within seconds";
+        const int fd = ::open(QFile::encodeName(strFifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return read.get();
+}
+
+} // namespace
+
+// Only what desktop icons are made of is decoded: PNG, XPM and SVG that names
+// no other file and embeds only such pictures, within the canvas limit.
+TEST(ProgramIcons, OnlyTheFormatsOfDesktopIcons)
+{
+    DesktopFixture f;
+    const QString strFifo = f.Root() + QStringLiteral("/fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strFifo).constData(), 0600), 0);
+    const QString strRed = f.Picture(QStringLiteral("red.png"), Qt::red);
+    const QByteArray png16 = testing_support::EncodedPicture(16, 16, "png");
+    const QByteArray png5000 = testing_support::EncodedPicture(5000, 5000, "png");
+    // Within the canvas, yet eight bytes a pixel: more than a canvas at four.
+    QImage deep(3000, 3000, QImage::Format_RGBA64);
+    deep.fill(Qt::red);
+    QByteArray png16Bits;
+    QBuffer buffer(&png16Bits);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && deep.save(&buffer, "png"));
+    deep = QImage();
+    const QByteArray redSvg = Svg("<rect width=\"16\" height=\"16\" fill=\"#ff0000\"/>");
+    struct Case {
+        const char* pszName;
+        QByteArray bytes;
+        bool fShown;
+    };
+    const Case cases[] = {
+        {"png", png16, true},
+        {"xpm", testing_support::EncodedPicture(16, 16, "xpm"), true},
+        {"svg", "<?xml version=\"1.0\"?>\n" + redSvg, true},
+        {"svg embedding a png", SvgImage(DataAddress(png16)), true},
+        {"jpeg", testing_support::EncodedPicture(16, 16, "jpg"), false},
+        {"gif", testing_support::GifOfCanvas(16, 16), false},
+        {"bmp", testing_support::EncodedPicture(16, 16, "bmp"), false},
+        {"ico whose directory says 16 holding a png of 5000", IcoHolding(png5000, 16), false},
+        {"png of 16 bits a channel", png16Bits, false},
+        {"compressed svg", Gzipped(redSvg), false},
+        {"svg embedding a jpeg", SvgImage(DataAddress(testing_support::EncodedPicture(16, 16, "jpg"))), false},
+        {"svg embedding a png of 5000", SvgImage(DataAddress(png5000)), false},
+        {"svg naming a picture file", SvgImage(strRed.toUtf8()), false},
+        {"svg naming a FIFO", SvgImage(strFifo.toUtf8()), false},
+        {"svg naming a FIFO through an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY f \"" + strFifo.toUtf8() + "\"> ]>\n" +
+             SvgImage("&f;"),
+         false},
+        {"svg with a style sheet from a FIFO",
+         "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/css\" href=\"" + strFifo.toUtf8() + "\"?>\n" + redSvg,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QString strFile = f.Root() + QStringLiteral("/picture");
+        QFile::remove(strFile);
+        f.File(QStringLiteral("picture"), c.bytes);
+        const QList<QImage> images = ReadWithin(strFile, strFifo);
+        if (!c.fShown) {
+            EXPECT_TRUE(images.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(images.size(), 2);
+        EXPECT_EQ(images[0].size(), QSize(16, 16));
+        EXPECT_EQ(images[1].size(), QSize(32, 32));
+        EXPECT_EQ(images[1].pixelColor(16, 16), QColor(Qt::red));
+    }
+}
+
+// The size is looked at when the file is opened; what is read afterwards is
+// held to the cap all the same.
+TEST(ProgramIcons, AFileThatGrowsWhileReadIsReadNoFurtherThanTheCap)
+{
+    DesktopFixture f;
+    // A drawing whose comment the file goes on with: its reader reads on
+    // until the drawing ends.
+    f.File(QStringLiteral("growing.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                                          "<rect width=\"16\" height=\"16\" fill=\"red\"/><!--");
+    QFile file(f.Root() + QStringLiteral("/growing.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QFile grower(file.fileName());
+    ASSERT_TRUE(grower.open(QIODevice::Append));
+    const QByteArray filler(1 << 20, 'x');
+    for (qint64 i = 0; i <= platform::kMaxIconFileBytes >> 20; ++i)
+        ASSERT_EQ(grower.write(filler), filler.size());
+    ASSERT_EQ(grower.write("--></svg>\n"), 10);
+    grower.close();
+
+    EXPECT_TRUE(platform::ReadIconPicture(file, {16, 32}).isEmpty());
+    EXPECT_EQ(file.pos(), platform::kMaxIconFileBytes + 1);
+}
+
+// Going away while a picture that takes seconds is read, with more queued
+// behind it, waits for neither.
+TEST(ProgramIcons, GoingAwayWaitsForNoPicture)
+{
+    DesktopFixture f;
+    QByteArray slow = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">";
+    for (int i = 0; i < 80000; ++i)
+        slow += "<text x=\"1\" y=\"9\">a</text>";
+    f.File(QStringLiteral("pics/slow.svg"), slow + "</svg>\n");
+    for (const char* pszName : {"first", "slow", "last"}) {
+        const QString strName = QLatin1String(pszName);
+        f.Program(QStringLiteral("bin/") + strName);
+        if (strName != u"slow")
+            f.Picture(QStringLiteral("pics/") + strName + QStringLiteral(".png"), Qt::red);
+        f.Entry(QStringLiteral("a/applications/") + strName + QStringLiteral(".desktop"), pszName,
+                "@ROOT@/pics/" + QByteArray(pszName) + (strName == u"slow" ? ".svg" : ".png"));
+    }
+    const auto fnProgram = [&](const char* pszName) {
+        return f.Root() + QStringLiteral("/bin/") + QLatin1String(pszName);
+    };
+    const int intThreadsBefore = platform::BackgroundWorker::ThreadsRunning();
+    auto pIcons = platform::CreateProgramIcons({16, 32});
+    // The index first: a program without an entry then has an answer.
+    ASSERT_TRUE(
+        testing_support::WaitUntil([&] { return pIcons->IconOf(QStringLiteral("/nowhere/none")).has_value(); }));
+    for (const char* pszName : {"first", "slow", "last"})
+        EXPECT_FALSE(pIcons->IconOf(fnProgram(pszName)).has_value());
+    // Once the first has arrived, the worker goes on with the slow one.
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return pIcons->IconOf(fnProgram("first")).has_value(); }));
+
+    QElapsedTimer timer;
+    timer.start();
+    pIcons.reset();
+    EXPECT_LT(timer.elapsed(), 1000);
+    // The picture left behind is read to its end, away from this thread.
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] { return platform::BackgroundWorker::ThreadsRunning() == intThreadsBefore; }, std::chrono::minutes(2)));
 }

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <QBuffer>
 #include <QList>
 #include <QPair>
 #include <QPoint>
@@ -52,6 +53,17 @@ QByteArray GifOfCanvas(int intWidth, int intHeight)
     // Codes of 3 bits: clear, colour 0, end; then the trailer.
     gif.append("\x02\x02\x44\x01\0\x3b", 6);
     return gif;
+}
+
+QByteArray EncodedPicture(int intWidth, int intHeight, const char* pszFormat, const QColor& color)
+{
+    QImage image(intWidth, intHeight, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, pszFormat);
+    return bytes;
 }
 
 } // namespace testing_support

@@ -11,6 +11,8 @@ namespace platform {
 
 // What is read of one desktop file at most; real ones hold a few kilobytes.
 inline constexpr qint64 kMaxDesktopFileBytes = qint64(1) << 20;
+// What one value may hold at most, in bytes: as long as a path can be.
+inline constexpr qsizetype kMaxDesktopValueBytes = 4096;
 
 // The program an Exec= value starts, as written in the entry: its first word
 // once the value's escapes and the quoting are undone and the field codes
@@ -28,9 +30,10 @@ bool IsLauncherProgram(const QString& strProgram);
 // unset), read when the index is made. An entry shadows the entries of the
 // same desktop-file id in later folders; a Hidden one is deleted, and
 // shadows them all the same. Entries without an icon are left out, and so is
-// an Icon= that is neither an absolute path nor a name without "/". Only
-// regular files are read, without blocking, up to the end of their
-// [Desktop Entry] group and kMaxDesktopFileBytes.
+// an Icon= that is neither an absolute path (one that starts with "/") nor a
+// name without "/". Only regular files are read, without blocking, up to the
+// end of their [Desktop Entry] group and kMaxDesktopFileBytes; a value longer
+// than kMaxDesktopValueBytes counts as empty.
 class DesktopEntryIndex {
 public:
     DesktopEntryIndex();

@@ -12,6 +12,11 @@ inline constexpr QChar kPathSep = u'/';
 // What ends the file name of a program ("" on Linux).
 inline const QString kExeSuffix = QString();
 
+// Whether a path starts from the root. QDir::isAbsolutePath also takes
+// ":name/..." for a path into Qt's resources, which a plain file read then
+// opens relative to the current folder.
+inline bool IsAbsolutePath(const QString& strPath) { return strPath.startsWith(kPathSep); }
+
 // True for a character that ends the folder part of a path.
 inline bool IsPathBoundary(QChar c) { return c == kPathSep; }
 

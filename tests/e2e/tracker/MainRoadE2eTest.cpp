@@ -3,6 +3,7 @@
 // changes, the screen saver locks and unlocks, and the Exit command of the
 // tray menu ends the program. The application log then holds exactly the
 // expected lines.
+#include "HourvaneE2e.h"
 #include "QtPrinters.h"
 #include "ScopedGlobal.h"
 #include "XSession.h"
@@ -77,9 +78,7 @@ TEST(MainRoadE2e, WindowsLockUnlockAndExit)
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
-    session.SetEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    // No system bus: the screen saver is the source of session changes.
-    session.WithoutSystemBus();
+    hv_e2e::UsePrivateSessionBus(session, bus);
 
     const QString strHome = QDir::homePath();
     QDir().mkpath(strHome + QStringLiteral("/Documents"));

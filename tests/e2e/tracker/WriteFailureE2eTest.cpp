@@ -2,6 +2,7 @@
 // disappears while an entry is open, and F12 in the main window switches
 // monitoring off. The write of the open entry fails: the program shows the
 // error box and goes on, and the Exit command still ends it normally.
+#include "HourvaneE2e.h"
 #include "QtPrinters.h"
 #include "XSession.h"
 
@@ -11,50 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
-
-#include <functional>
-#include <optional>
 
 using namespace std::chrono_literals;
+using namespace hv_e2e;
 
 namespace {
-
-QString ReadText(const QString& strFile)
-{
-    QFile file(strFile);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool WaitFor(const std::function<bool()>& fnCondition, std::chrono::milliseconds timeout)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!fnCondition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // The caption of the application log's last line.
 QString LastCaption(const QString& strFile)
 {
     const QStringList lines = ReadText(strFile).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().section(u'\u00a4', 2, 2);
-}
-
-// The viewable windows of a process (a tray icon is one, inside the tray).
-QStringList WindowsOf(const XSession& session, qint64 pid)
-{
-    QStringList viewable;
-    const QString strIds = session.Run(QStringLiteral("xdotool"),
-                                       {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid)});
-    for (const QString& id : strIds.split(u'\n', Qt::SkipEmptyParts)) {
-        if (session.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable")))
-            viewable << id;
-    }
-    return viewable;
 }
 
 } // namespace
@@ -65,8 +33,7 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
-    session.SetEnvironmentVariable(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
-    session.WithoutSystemBus();
+    UsePrivateSessionBus(session, bus);
 
     const QString strHome = QDir::homePath();
     const QString strFolder = strHome + QStringLiteral("/Documents/Hourvane");
@@ -75,43 +42,15 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     // Nothing of an earlier test in this HOME.
     QDir(strFolder).removeRecursively();
     QFile::remove(strMessages);
-    QDir().mkpath(strHome + QStringLiteral("/Documents"));
-    QDir().mkpath(strHome + QStringLiteral("/.config/Hourvane"));
-    {
-        QFile config(strHome + QStringLiteral("/.config/Hourvane/config.dat"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(">General\r\nCheckUpdatesOnStartup = False\r\nAlwaysOnTop = False\r\n<\r\n"
-                     ">Confirmations\r\nConfirmExit = False\r\n<\r\n");
-    }
+    WriteQuietSettings(strHome);
 
-    QProcess* pHourvane = session.Start(QStringLiteral(HV_HOURVANE_PATH));
-    ASSERT_TRUE(WaitFor([&] { return ReadText(strMessages).contains(QStringLiteral("Log activated")); }, 30s))
-        << ReadText(strMessages).toStdString();
+    QProcess* pHourvane = StartHourvane(session, strMessages);
+    ASSERT_TRUE(pHourvane) << ReadText(strMessages).toStdString();
     // The window starts hidden: the program's one window is its tray icon, which shows the window.
-    std::optional<QString> tray;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const QStringList ids = WindowsOf(session, pHourvane->processId());
-            if (ids.size() == 1 && session.WindowName(ids[0]) == QLatin1String("Hourvane"))
-                tray = ids[0];
-            return tray.has_value();
-        },
-        20s))
-        << "no tray icon";
-    session.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), *tray,
-                                            QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
-                                            QStringLiteral("1")});
-    QString strMain;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const QString& id : WindowsOf(session, pHourvane->processId())) {
-                if (id != *tray && session.WindowName(id) == QLatin1String("Hourvane"))
-                    strMain = id;
-            }
-            return !strMain.isEmpty();
-        },
-        20s))
-        << "the main window does not show";
+    const std::optional<QString> tray = WaitForTrayIcon(session, pHourvane->processId());
+    ASSERT_TRUE(tray) << "no tray icon";
+    const QString strMain = ShowMainWindow(session, pHourvane->processId(), *tray);
+    ASSERT_FALSE(strMain.isEmpty()) << "the main window does not show";
 
     // Another window and the main window in front in turn, until the other
     // window's entry is written with the main window in front: the main
@@ -153,19 +92,9 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 
     // Exit through the tray menu, its last item, once the menu shows.
-    const int intWindows = WindowsOf(session, pHourvane->processId()).size();
-    session.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), *tray,
-                                            QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"),
-                                            QStringLiteral("3")});
-    ASSERT_TRUE(WaitFor([&] { return WindowsOf(session, pHourvane->processId()).size() > intWindows; }, 10s))
-        << "the tray menu does not show";
-    session.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")});
-    session.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), *tray)) << "the tray menu does not show";
     ASSERT_TRUE(WaitForExit(*pHourvane, 20s)) << "Hourvane did not end";
-    EXPECT_EQ(pHourvane->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(pHourvane->exitCode(), 0);
-    EXPECT_TRUE(ReadText(strMessages).endsWith(QStringLiteral("* Application terminated *\r\n")))
-        << ReadText(strMessages).toStdString();
+    EXPECT_TRUE(EndedNormally(*pHourvane, strMessages));
     // Nothing was written after the folder went.
     EXPECT_FALSE(QDir(strFolder).exists());
 }
