@@ -48,6 +48,11 @@ DownloadResult Failed(const QString& strError)
     return {false, strError};
 }
 
+QString NoLengthSent(const QUrl& url)
+{
+    return QStringLiteral("No length sent: ") + url.toDisplayString();
+}
+
 // Hands progress to the caller, who may process events from there: values
 // that arrive meanwhile are handed over after it returns, never nested.
 class ProgressRelay {
@@ -157,7 +162,7 @@ private:
         bool fTimedOut = false;
         bool fWriteFailed = false;
         bool fTooLarge = false;
-        QByteArray encoding; // of a success's body sent compressed all the same
+        QString strRefused; // why a success is refused on its headers alone
         qint64 i64Body = 0;
         QEventLoop loop;
         QTimer idle;
@@ -190,14 +195,24 @@ private:
         };
         QObject::connect(pReply.get(), &QNetworkReply::metaDataChanged, &idle, [&] {
             active();
-            // Nothing could tell a compressed body cut short from a whole one.
-            const QByteArray coding = pReply->rawHeader("Content-Encoding").trimmed();
-            if (fnSuccess() && !coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0) {
-                encoding = coding;
-                pReply->abort();
-                return;
-            }
             const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
+            if (fnSuccess()) {
+                // Nothing could tell a compressed body cut short from a whole
+                // one, nor one without a length: Qt at times ends a chunked
+                // body cut short without an error, and a body that the
+                // closing connection ends looks whole whatever was lost.
+                const QByteArray coding = pReply->rawHeader("Content-Encoding").trimmed();
+                if (!coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0)
+                    strRefused = QStringLiteral("Sent compressed (%1) though asked for as it is: ")
+                                     .arg(QString::fromLatin1(coding)) +
+                                 url.toDisplayString();
+                else if (!length.isValid())
+                    strRefused = NoLengthSent(url);
+                if (!strRefused.isEmpty()) {
+                    pReply->abort();
+                    return;
+                }
+            }
             if (length.isValid())
                 fnRefuseAbove(length.toLongLong());
         });
@@ -214,7 +229,7 @@ private:
             }
         });
         QObject::connect(pReply.get(), &QNetworkReply::downloadProgress, &idle, [&](qint64 i64Done, qint64 i64Total) {
-            if (fnSuccess())
+            if (fnSuccess() && strRefused.isEmpty())
                 progress.Report(i64Done, i64Total);
         });
         QObject::connect(pReply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -235,10 +250,8 @@ private:
             return QStringLiteral("No data for %1 ms: ").arg(m_inactivityTimeout.count()) + url.toDisplayString();
         if (fTooLarge)
             return QStringLiteral("Larger than %1 bytes: ").arg(*i64MaxBytes) + url.toDisplayString();
-        if (!encoding.isEmpty())
-            return QStringLiteral("Sent compressed (%1) though asked for as it is: ")
-                       .arg(QString::fromLatin1(encoding)) +
-                   url.toDisplayString();
+        if (!strRefused.isEmpty())
+            return strRefused;
         if (pReply->error() != QNetworkReply::NoError)
             return pReply->errorString();
         const int intStatus = fnStatus();
@@ -251,9 +264,12 @@ private:
         }
         if (intStatus < 200 || intStatus > 299)
             return QStringLiteral("The server answered %1: ").arg(intStatus) + url.toDisplayString();
-        // Qt at times takes a connection closed early for the end of the body.
+        // Only a length that the bytes received match proves the end: Qt at
+        // times takes a connection closed early for the end of the body.
         const QVariant length = pReply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && i64Body != length.toLongLong())
+        if (!length.isValid())
+            return NoLengthSent(url);
+        if (i64Body != length.toLongLong())
             return QStringLiteral("%1 of %2 bytes arrived: ").arg(i64Body).arg(length.toLongLong()) +
                    url.toDisplayString();
         return QString();

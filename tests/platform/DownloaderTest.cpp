@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 using testing_support::TestHttpServer;
 using namespace std::chrono_literals;
@@ -50,6 +51,15 @@ QByteArray RandomBytes(qsizetype size)
     for (char& ch : bytes)
         ch = char(generator.bounded(256));
     return bytes;
+}
+
+TestHttpServer::Answer Framed(const QByteArray& body, TestHttpServer::Framing framing, int intStatus = 200)
+{
+    TestHttpServer::Answer answer;
+    answer.intStatus = intStatus;
+    answer.body = body;
+    answer.framing = framing;
+    return answer;
 }
 
 QList<QByteArray> Paths(const QList<TestHttpServer::Request>& requests, qsizetype from = 0)
@@ -99,6 +109,12 @@ TEST_F(Downloader, Table)
     m_server.Redirect("/to-file", "file:///etc/hostname");
     m_server.Redirect("/loop", "http://127.0.0.1:" + QByteArray::number(m_server.Port()) + "/loop", 307);
     m_server.ServeAs("/nolength", body, TestHttpServer::Send::NoLength);
+    m_server.Set("/closed", Framed(body, TestHttpServer::Framing::Close));
+    m_server.Set("/chunked-length", Framed(body, TestHttpServer::Framing::ChunkedWithLength));
+    m_server.Set("/error-nolength", Framed("not here", TestHttpServer::Framing::Chunked, 404));
+    TestHttpServer::Answer redirect = Framed({}, TestHttpServer::Framing::Chunked, 302);
+    redirect.location = "/new.bin";
+    m_server.Set("/moved-nolength", redirect);
     m_server.Status("/error", 500, "server error page");
     // Closed a moment later: Qt asks again more often when the close comes with the data.
     m_server.ServeAs("/short", big, TestHttpServer::Send::Truncate, 100, 100);
@@ -123,7 +139,16 @@ TEST_F(Downloader, Table)
         {Q("200 replaces the old file"), strBase + Q("/new.bin"), strNew, true, body, {"/new.bin"}, {}},
         {Q("empty 200"), strBase + Q("/empty.bin"), strNew, true, QByteArray(), {"/empty.bin"}, {}},
         {Q("redirects"), strBase + Q("/moved-twice"), strNew, true, body, {"/moved-twice", "/moved", "/new.bin"}, {}},
-        {Q("no length"), strBase + Q("/nolength"), strNew, true, body, {"/nolength"}, {}},
+        {Q("chunks with a length"), strBase + Q("/chunked-length"), strNew, true, body, {"/chunked-length"}, {}},
+        {Q("redirect without a length"), strBase + Q("/moved-nolength"), strNew, true, body,
+         {"/moved-nolength", "/new.bin"}, {}},
+        // Nothing proves where a body without a length ends.
+        {Q("chunks without a length"), strBase + Q("/nolength"), strNew, false, old, {"/nolength"},
+         Q("No length sent: ") + strBase + Q("/nolength")},
+        {Q("ended by the close"), strBase + Q("/closed"), strNew, false, old, {"/closed"},
+         Q("No length sent: ") + strBase + Q("/closed")},
+        {Q("404 without a length"), strBase + Q("/error-nolength"), strNew, false, old, {"/error-nolength"},
+         Q("Error transferring ") + strBase + Q("/error-nolength - server replied: Not Found")},
         {Q("scheme in capitals"), Q("HTTP://127.0.0.1:%1/new.bin").arg(m_server.Port()), strNew, true, body,
          {"/new.bin"}, {}},
         {Q("blanks around"), Q("  ") + strBase + Q("/new.bin "), strNew, true, body, {"/new.bin"}, {}},
@@ -275,29 +300,27 @@ TEST_F(Downloader, TotalsAboveFourGibibytesKeepTheirSize)
     EXPECT_TRUE(Listing().isEmpty());
 }
 
-// Without a length the total is 0 until the end, when it is what arrived.
-TEST_F(Downloader, UnknownTotalIsZeroUntilTheEnd)
+// Without a length the answer is refused on its headers: the caller sees no
+// progress of the bytes that came with them, and the rest is not waited for.
+TEST_F(Downloader, NoLengthIsRefusedBeforeItsBody)
 {
     const QByteArray body = RandomBytes(300);
-    TestHttpServer::Answer answer;
-    answer.body = body;
-    answer.send = TestHttpServer::Send::Drip;
-    answer.fLength = false;
-    answer.i64Sent = 30;
-    answer.intDripMs = 150;
-    m_server.Set("/nolength", answer);
-    QList<QPair<qint64, qint64>> calls;
-    const auto result = platform::CreateDownloader()->Download(
-        m_server.Url(Q("/nolength")), File(Q("n.bin")),
-        [&](qint64 i64Done, qint64 i64Total) { calls.append({i64Done, i64Total}); });
-    ASSERT_TRUE(result.fOk) << result.strError;
-    EXPECT_EQ(ReadAll(File(Q("n.bin"))), body);
-    ASSERT_GE(calls.size(), 2);
-    for (qsizetype i = 0; i + 1 < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].second, 0) << i;
-        EXPECT_LE(calls[i].first, calls[i + 1].first) << i;
+    using Framing = TestHttpServer::Framing;
+    for (const auto& [szName, framing] : {std::pair{"chunks", Framing::Chunked}, {"closed", Framing::Close}}) {
+        SCOPED_TRACE(szName);
+        TestHttpServer::Answer answer = Framed(body, framing);
+        answer.send = TestHttpServer::Send::Stall;
+        answer.i64Sent = 100;
+        m_server.Set("/nolength", answer);
+        QList<QPair<qint64, qint64>> calls;
+        const auto result = platform::CreateDownloader(1000ms)->Download(
+            m_server.Url(Q("/nolength")), File(Q("n.bin")),
+            [&](qint64 i64Done, qint64 i64Total) { calls.append({i64Done, i64Total}); });
+        EXPECT_FALSE(result.fOk);
+        EXPECT_EQ(result.strError, Q("No length sent: ") + m_server.Url(Q("/nolength")));
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(Listing().isEmpty());
     }
-    EXPECT_EQ(calls.last(), qMakePair(qint64(300), qint64(300)));
 }
 
 TEST_F(Downloader, GoesThroughTheSystemProxy)
@@ -343,17 +366,48 @@ TEST_F(Downloader, QuitDuringADownloadFailsIt)
 }
 
 // Qt at times finishes a reply whose connection closed before its announced
-// length arrived without an error; it is still a failure, every time.
+// length, or before a chunked body's last chunk, without an error, and a body
+// that the closing connection ends looks whole: each is a failure, every time.
 TEST_F(Downloader, ShortBodyFailsEveryTime)
 {
-    const QByteArray body = RandomBytes(1000);
-    m_server.ServeAs("/short", body, TestHttpServer::Send::Truncate, 100, 10);
-    // It happens to a few downloads in a hundred here.
+    using Framing = TestHttpServer::Framing;
+    // Chunks of 1 KiB: 2048 bytes end between two of them.
+    const QByteArray body = RandomBytes(3000);
+    struct Case {
+        const char* szName;
+        Framing framing;
+        qint64 i64Sent;
+        bool fNoLength; // refused on its headers, with our words
+    };
+    const Case cases[] = {
+        {"a length", Framing::Length, 100, false},
+        {"chunks, cut inside one", Framing::Chunked, 1500, true},
+        {"chunks, cut between two", Framing::Chunked, 2048, true},
+        {"ended by the close", Framing::Close, 1500, true},
+        {"chunks with a length, cut inside one", Framing::ChunkedWithLength, 1500, false},
+        {"chunks with a length, cut between two", Framing::ChunkedWithLength, 2048, false},
+    };
     auto downloader = platform::CreateDownloader();
-    for (int i = 0; i < 100; ++i) {
-        const auto result = downloader->Download(m_server.Url(Q("/short")), File(Q("short.bin")), {});
-        EXPECT_FALSE(result.fOk) << i;
-        EXPECT_TRUE(Listing().isEmpty()) << i;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        TestHttpServer::Answer answer = Framed(body, c.framing);
+        answer.send = TestHttpServer::Send::Truncate;
+        answer.i64Sent = c.i64Sent;
+        answer.intDripMs = 10;
+        m_server.Set("/short", answer);
+        const QString strUrl = m_server.Url(Q("/short"));
+        // It happens to a few downloads in a hundred here.
+        for (int i = 0; i < 100; ++i) {
+            const auto result = downloader->Download(strUrl, File(Q("short.bin")), {});
+            EXPECT_FALSE(result.fOk) << i;
+            if (c.fNoLength) {
+                EXPECT_EQ(result.strError, Q("No length sent: ") + strUrl) << i;
+            } else {
+                EXPECT_FALSE(result.strError.isEmpty()) << i;
+            }
+            EXPECT_TRUE(Listing().isEmpty()) << i;
+            QFile::remove(File(Q("short.bin")));
+        }
     }
 }
 
@@ -371,7 +425,7 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
     TestHttpServer::Answer endless;
     endless.body = RandomBytes(300);
     endless.send = TestHttpServer::Send::Stream;
-    endless.fLength = false;
+    endless.framing = TestHttpServer::Framing::Chunked;
     // Then silence: without the maximum the download would end by its time-out, not fill the disk.
     endless.i64Sent = 1 << 20;
     m_server.Set("/endless", endless);
@@ -387,12 +441,15 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
     struct Case {
         QByteArray path;
         QByteArray content; // of the file afterwards; empty: no file, and the error
+        const char* szError = "Larger than 1000 bytes: ";
     };
+    // A success without a length goes no further than its headers.
+    const char* szNoLength = "No length sent: ";
     const Case cases[] = {
         {"/exact", exact},
-        {"/exact-nolength", exact},
-        {"/over-nolength", {}},
-        {"/endless", {}},
+        {"/exact-nolength", {}, szNoLength},
+        {"/over-nolength", {}, szNoLength},
+        {"/endless", {}, szNoLength},
         {"/endless-error-page", {}},
         {"/announced", {}},
     };
@@ -405,7 +462,7 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
         EXPECT_EQ(Paths(m_server.Requests(), before), QList<QByteArray>{c.path});
         if (c.content.isEmpty()) {
             EXPECT_FALSE(result.fOk);
-            EXPECT_EQ(result.strError, Q("Larger than 1000 bytes: ") + strUrl);
+            EXPECT_EQ(result.strError, Q(c.szError) + strUrl);
             EXPECT_TRUE(Listing().isEmpty());
         } else {
             EXPECT_TRUE(result.fOk) << result.strError;

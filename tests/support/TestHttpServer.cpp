@@ -102,6 +102,21 @@ bool Accepts(const QByteArray& accepted, const QByteArray& coding)
     return false;
 }
 
+// The body's first i64Bytes in chunks of at most 1 KiB, without the empty
+// last chunk; a chunk cut short still announces its whole size.
+QByteArray Chunks(const QByteArray& body, qint64 i64Bytes)
+{
+    constexpr qsizetype kChunkBytes = 1024;
+    QByteArray out;
+    for (qsizetype at = 0; at < i64Bytes; at += kChunkBytes) {
+        const QByteArray chunk = body.mid(at, kChunkBytes);
+        out += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk.left(i64Bytes - at);
+        if (at + chunk.size() <= i64Bytes)
+            out += "\r\n";
+    }
+    return out;
+}
+
 QByteArray Header(const TestHttpServer::Request& request, const QByteArray& name)
 {
     for (const auto& header : request.headers) {
@@ -156,7 +171,10 @@ private:
     void Reply(const TestHttpServer::Answer& answer)
     {
         using Send = TestHttpServer::Send;
-        const bool fLength = answer.fLength && answer.send != Send::NoLength;
+        using Framing = TestHttpServer::Framing;
+        const Framing framing = answer.send == Send::NoLength ? Framing::Chunked : answer.framing;
+        const bool fLength = framing == Framing::Length || framing == Framing::ChunkedWithLength;
+        const bool fChunked = framing == Framing::Chunked || framing == Framing::ChunkedWithLength;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.intStatus) + ' ' + Reason(answer.intStatus) +
                           "\r\nContent-Type: application/octet-stream\r\n";
         if (!answer.encoding.isEmpty())
@@ -164,24 +182,22 @@ private:
         if (fLength) {
             const qint64 i64Length = answer.i64Length >= 0 ? answer.i64Length : answer.body.size();
             head += "Content-Length: " + QByteArray::number(i64Length) + "\r\n";
-        } else {
-            head += "Transfer-Encoding: chunked\r\n";
         }
-        if (answer.send == Send::Truncate || answer.send == Send::Half)
+        if (fChunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        if (answer.send == Send::Truncate || answer.send == Send::Half || framing == Framing::Close)
             head += "Connection: close\r\n";
         if (!answer.location.isEmpty())
             head += "Location: " + answer.location + "\r\n";
         m_pSocket->write(head + "\r\n");
-        // Without a length the body goes in chunks, ended by an empty one.
-        const auto fnWrite = [this, fLength](const QByteArray& bytes) {
-            if (fLength)
-                m_pSocket->write(bytes);
-            else if (!bytes.isEmpty())
-                m_pSocket->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+        const auto fnWrite = [this, fChunked](const QByteArray& bytes) {
+            m_pSocket->write(fChunked ? Chunks(bytes, bytes.size()) : bytes);
         };
-        const auto fnEnd = [this, fLength] {
-            if (!fLength)
+        const auto fnEnd = [this, fChunked, framing] {
+            if (fChunked)
                 m_pSocket->write("0\r\n\r\n");
+            else if (framing == Framing::Close)
+                Finish();
         };
         switch (answer.send) {
         case Send::Whole:
@@ -190,11 +206,13 @@ private:
             fnEnd();
             break;
         case Send::Truncate:
-        case Send::Half:
-            m_pSocket->write(answer.body.left(answer.send == Send::Half ? answer.body.size() / 2 : answer.i64Sent));
+        case Send::Half: {
+            const qint64 i64Sent = answer.send == Send::Half ? answer.body.size() / 2 : answer.i64Sent;
+            m_pSocket->write(fChunked ? Chunks(answer.body, i64Sent) : answer.body.left(i64Sent));
             m_fBusy = true;
             QTimer::singleShot(answer.intDripMs, this, &Connection::Finish);
             break;
+        }
         case Send::Stall:
             fnWrite(answer.body.left(answer.i64Sent));
             m_fBusy = true;
@@ -210,8 +228,8 @@ private:
                 if (m_i64Dripped < answer.body.size())
                     return;
                 pTimer->deleteLater();
-                fnEnd();
                 m_fBusy = false;
+                fnEnd();
                 OnRead();
             });
             pTimer->start();

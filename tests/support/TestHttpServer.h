@@ -1,6 +1,7 @@
 // A small HTTP server for download tests: it runs on its own thread on
 // 127.0.0.1 with a free port, answers each path as told and records every
-// request. Connections stay open, as HTTP/1.1 servers keep them.
+// request. Connections stay open, as HTTP/1.1 servers keep them, unless an
+// answer is cut or ends with the connection.
 #pragma once
 
 #include <QByteArray>
@@ -14,11 +15,20 @@ namespace testing_support {
 
 class TestHttpServer {
 public:
+    // How the body's end is told.
+    enum class Framing {
+        Length,            // a Content-Length
+        Chunked,           // chunks of at most 1 KiB and an empty last one, without a length
+        ChunkedWithLength, // chunks, with a Content-Length too
+        Close,             // neither: the connection closes after the body
+    };
+
     // How the body goes out.
     enum class Send {
         Whole,    // at once
         NoLength, // at once, in chunks, without a length
-        Truncate, // the full length announced, i64Sent bytes sent, the connection closed intDripMs later
+        Truncate, // i64Sent bytes of the body in its framing (the last chunk never sent), the connection
+                  // closed intDripMs later
         Half,     // as Truncate, with half the bytes that go out (compressed or not)
         Stall,    // i64Sent bytes sent, then nothing while the client waits
         Drip,     // i64Sent bytes every intDripMs
@@ -32,7 +42,7 @@ public:
         QByteArray location; // the Location header of a redirect
         Send send = Send::Whole;
         qint64 i64Length = -1; // the length announced; -1: the body's own
-        bool fLength = true;   // false: chunks without a length, as with NoLength
+        Framing framing = Framing::Length;
         qint64 i64Sent = 0;    // see Send
         int intDripMs = 0;
         // "gzip": the body goes out compressed, with this Content-Encoding,

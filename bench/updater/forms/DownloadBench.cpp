@@ -45,8 +45,9 @@ struct DownloadData {
         answer.i64Length = kFileBytes;
         answer.i64Sent = kFileBytes;
         server.Set("/big.bin", answer);
-        // Chunks without a length, far past the limit: to the updater a body without end.
-        answer.fLength = false;
+        // Chunks without a length, far past the limit: a body without end,
+        // which the updater refuses on its headers, as any without a length.
+        answer.framing = testing_support::TestHttpServer::Framing::Chunked;
         answer.i64Sent = qint64(1) << 30;
         server.Set("/endless.def", answer);
     }

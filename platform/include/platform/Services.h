@@ -171,11 +171,12 @@ class IDownloader {
 public:
     virtual ~IDownloader() = default;
     // The body goes to strFile + ".part", which replaces strFile only when the
-    // whole body of a 2xx answer (after redirects) has arrived, and is removed
-    // otherwise. No request is sent for another scheme or for a file name that
-    // is empty, ".", ".." or holds a control character. fnProgress receives the
-    // bytes so far and in total (0 while the total is unknown, the bytes
-    // received once it ends); it may process events and is never re-entered.
+    // whole body of a 2xx answer (after redirects) has arrived, as its
+    // Content-Length proves, and is removed otherwise: a 2xx answer without
+    // one fails before its body. No request is sent for another scheme or for
+    // a file name that is empty, ".", ".." or holds a control character.
+    // fnProgress receives the bytes so far and the length announced; it may
+    // process events and is never re-entered.
     // Memory stays the same whatever the size. With i64MaxBytes, an answer
     // that announces or brings more bytes fails as soon as it does.
     virtual DownloadResult Download(const QString& strUrl, const QString& strFile,

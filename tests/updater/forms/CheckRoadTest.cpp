@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using testing_support::TestHttpServer;
 using vu_testing::CheckRoadTest;
@@ -103,6 +104,15 @@ QByteArray Definitions(const QByteArray& hourvane, const QByteArray& updater, co
            extra;
 }
 
+// The text of the box "Download fallito" for the definition file of WriteCommandFile.
+QString DefinitionFileNotDownloaded(const TestHttpServer& server)
+{
+    return QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
+           server.Url(QStringLiteral("/hv/versions.def")) +
+           QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                          "il server non è disponibile.");
+}
+
 } // namespace
 
 // --- downloads ---
@@ -139,8 +149,8 @@ TEST_F(CheckRoad, DownloadFileTable)
          {"/new.bin"}},
         {"redirect", server.Url(QStringLiteral("/moved.bin")), true, true, QStringLiteral("moved.bin"),
          {{QStringLiteral("moved.bin"), body}}, {"/moved.bin", "/new.bin"}},
-        {"no length", server.Url(QStringLiteral("/nolength.bin")), true, true, QStringLiteral("nolength.bin"),
-         {{QStringLiteral("nolength.bin"), body}}, {"/nolength.bin"}},
+        {"no length", server.Url(QStringLiteral("/nolength.bin")), true, false, QStringLiteral("nolength.bin"), {},
+         {"/nolength.bin"}},
         {"404", server.Url(QStringLiteral("/missing.bin")), true, false, QStringLiteral("missing.bin"), {},
          {"/missing.bin"}},
         {"truncated", server.Url(QStringLiteral("/short.bin")), true, false, QStringLiteral("short.bin"), {},
@@ -280,12 +290,14 @@ TEST_F(CheckRoad, DownloadShowsItsProgressSpeedAndStatus)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
-TEST_F(CheckRoad, UnknownSizeShowsNothingDoneUntilTheEnd)
+// An answer without a length is refused before its body: the window shows
+// no progress of it and says that the download failed.
+TEST_F(CheckRoad, NoLengthShowsNoProgressAndFails)
 {
     TestHttpServer::Answer answer;
     answer.body = QByteArray(3000, 'n');
     answer.send = TestHttpServer::Send::Drip;
-    answer.fLength = false;
+    answer.framing = TestHttpServer::Framing::Chunked;
     answer.i64Sent = 1000;
     answer.intDripMs = 100;
     server.Set("/nolength.bin", answer);
@@ -298,9 +310,11 @@ TEST_F(CheckRoad, UnknownSizeShowsNothingDoneUntilTheEnd)
             bars << frm->pbDownload->value();
         }
     };
-    EXPECT_TRUE(frm->DownloadWithStatus(server.Url(QStringLiteral("/nolength.bin"))));
-    EXPECT_EQ(slPercents, (QStringList{QStringLiteral("0%"), QStringLiteral("100%")}));
-    EXPECT_EQ(bars, (QList<int>{0, 1000}));
+    EXPECT_FALSE(frm->DownloadWithStatus(server.Url(QStringLiteral("/nolength.bin"))));
+    EXPECT_EQ(slPercents, QStringList{QStringLiteral("0%")});
+    EXPECT_EQ(bars, QList<int>{0});
+    EXPECT_EQ(frm->sbStatusPanels[0]->text(), QStringLiteral("Download fallito!!!"));
+    EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
 }
 
 // --- the check ---
@@ -472,11 +486,7 @@ TEST_F(CheckRoad, FailedChecksForgetTheEarlierResult)
     };
     const Case cases[] = {
         {"no connection", false, QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server.")},
-        {"no definition file", true,
-         QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
-             server.Url(QStringLiteral("/hv/versions.def")) +
-             QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                            "il server non è disponibile.")},
+        {"no definition file", true, DefinitionFileNotDownloaded(server)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -651,11 +661,12 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
     const QByteArray defs = Definitions("1.4.0.12", "1.2.4.0");
     // Blanks after the last line are a line of no kind.
     const QByteArray atLimit = defs + QByteArray(vu::kMaxVersionDefBytes - defs.size(), ' ');
-    const auto fnChunked = [](const QByteArray& body, TestHttpServer::Send send, qint64 i64Sent) {
+    const auto fnAnswer = [](const QByteArray& body, TestHttpServer::Send send, qint64 i64Sent,
+                             TestHttpServer::Framing framing) {
         TestHttpServer::Answer answer;
         answer.body = body;
         answer.send = send;
-        answer.fLength = false;
+        answer.framing = framing;
         answer.i64Sent = i64Sent;
         return answer;
     };
@@ -665,11 +676,16 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
         QByteArray log;
     };
     const Case cases[] = {
-        {"at the limit", fnChunked(atLimit, TestHttpServer::Send::NoLength, 0), "True\r\n"},
-        {"a byte more", fnChunked(atLimit + ' ', TestHttpServer::Send::NoLength, 0), "<missing>"},
-        {"at the limit again", fnChunked(atLimit, TestHttpServer::Send::NoLength, 0), "True\r\n"},
-        // Silent after twice the limit, so that a check without the limit ends too.
-        {"without end", fnChunked(defs.repeated(1000), TestHttpServer::Send::Stream, 2 * vu::kMaxVersionDefBytes),
+        {"at the limit", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
+         "True\r\n"},
+        {"a byte more", fnAnswer(atLimit + ' ', TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
+         "<missing>"},
+        {"at the limit again", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
+         "True\r\n"},
+        // Chunks without a length, silent after twice the limit, so that a check without the limit ends too.
+        {"without end",
+         fnAnswer(defs.repeated(1000), TestHttpServer::Send::Stream, 2 * vu::kMaxVersionDefBytes,
+                  TestHttpServer::Framing::Chunked),
          "<missing>"},
     };
     for (const Case& c : cases) {
@@ -683,11 +699,7 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
             continue;
         }
         ASSERT_EQ(g.presenter.boxes.size(), 1);
-        EXPECT_EQ(g.presenter.boxes[0].strText,
-                  QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
-                      server.Url(QStringLiteral("/hv/versions.def")) +
-                      QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, "
-                                     "oppure il server non è disponibile."));
+        EXPECT_EQ(g.presenter.boxes[0].strText, DefinitionFileNotDownloaded(server));
         EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
         EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
     }
@@ -718,6 +730,37 @@ TEST_F(CheckRoad, DefinitionFileCutShortIsNeverTakenWhole)
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
     EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUnknown);
+}
+
+// A definition file sent without a length could have lost its newer line on
+// the way: the check fails as when the server does not give it, silent or not,
+// and neither the verdict "False" nor the file is kept.
+TEST_F(CheckRoad, DefinitionFileWithoutALengthIsAFailedDownload)
+{
+    WriteCommandFile(server);
+    using Framing = TestHttpServer::Framing;
+    for (const auto& [szName, framing] : {std::pair{"chunks", Framing::Chunked}, {"closed", Framing::Close}}) {
+        SCOPED_TRACE(szName);
+        TestHttpServer::Answer answer;
+        answer.body = Definitions("1.4.0.12", "1.2.3.45");
+        answer.framing = framing;
+        server.Set("/hv/versions.def", answer);
+        MakeWindow({QStringLiteral("VantaUpdater_ENG"), QStringLiteral("/silentchk"), QStringLiteral("/nochkmods")});
+        g.presenter.boxes.clear();
+
+        ASSERT_TRUE(frm->LoadCommandFile());
+        frm->btnChkVerClick();
+
+        EXPECT_EQ(ReadAll(DownloadFolder() + u'/' + kLog), "<missing>");
+        EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
+        ASSERT_EQ(g.presenter.boxes.size(), 2);
+        for (const auto& box : std::as_const(g.presenter.boxes)) {
+            EXPECT_EQ(box.strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+            EXPECT_EQ(box.strText, DefinitionFileNotDownloaded(server));
+        }
+        EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUnknown);
+        EXPECT_TRUE(g.presenter.tasks.isEmpty());
+    }
 }
 
 TEST_F(CheckRoad, SilenceCoversOnlyItsOwnEvaluation)

@@ -291,6 +291,16 @@ protected:
         return !frm->btnChkVer->isEnabled() && !frm->btnDownload->isEnabled() && !frm->btnExit->isEnabled();
     }
 
+    // A new window checks, then "Aggiorna" is answered Yes.
+    void CheckAndUpdate()
+    {
+        MakeWindow();
+        LoadAndCheck();
+        elevator.slStarts.clear();
+        g->presenter.taskAnswers = {kYes};
+        frm->btnDownload->click();
+    }
+
     QString strProgram = vu_testing::WriteUpdaterProgram();
     testing_support::ScriptedConnectivity* pConnectivity = nullptr;
     vu_testing::ScopedGlobal::Options options = vu_testing::DownloadingOptions(strProgram, &pConnectivity);
@@ -528,12 +538,8 @@ TEST_F(InstallRoad, ModuleLeftWithoutAReadableVersionFailsTheUpdate)
                   QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
                  {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
                   QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
-        MakeWindow();
-        LoadAndCheck();
-        elevator.slStarts.clear();
-        g->presenter.taskAnswers = {kYes};
 
-        frm->btnDownload->click();
+        CheckAndUpdate();
 
         EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
                                                   QStringLiteral("Strumenti-setup|/silent|wait")}));
@@ -578,12 +584,8 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
         server.Serve("/hv/Strumenti-setup", page);
         Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
                   QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
-        MakeWindow();
-        LoadAndCheck();
-        elevator.slStarts.clear();
-        g->presenter.taskAnswers = {kYes};
 
-        frm->btnDownload->click();
+        CheckAndUpdate();
 
         EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
         EXPECT_FALSE(QFileInfo::exists(strMark));
@@ -596,32 +598,46 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
 }
 
 // Web servers compress scripts when asked: an installer cut short on the
-// way, compressed or not, is a failed download and never runs.
+// way, compressed or not, or sent without a length, which nothing proves
+// whole, is a failed download and never runs.
 TEST_F(InstallRoad, InstallerCutShortIsNeverStarted)
 {
-    TestHttpServer::Answer answer;
-    answer.body = InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
-                                  QStringLiteral("2.1.0.0"));
-    answer.send = TestHttpServer::Send::Half;
-    answer.encoding = "gzip";
-    server.Set("/hv/Strumenti-setup", answer);
-    Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
-              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
-    MakeWindow();
-    LoadAndCheck();
-    g->presenter.taskAnswers = {kYes};
+    using Framing = TestHttpServer::Framing;
+    struct Case {
+        const char* szName;
+        TestHttpServer::Send send;
+        QByteArray encoding;
+        Framing framing;
+    };
+    const Case cases[] = {
+        {"half of it compressed", TestHttpServer::Send::Half, "gzip", Framing::Length},
+        {"in chunks without a length", TestHttpServer::Send::Whole, {}, Framing::Chunked},
+        {"ended by the close", TestHttpServer::Send::Whole, {}, Framing::Close},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        TestHttpServer::Answer answer;
+        answer.body = InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                                      QStringLiteral("2.1.0.0"));
+        answer.send = c.send;
+        answer.encoding = c.encoding;
+        answer.framing = c.framing;
+        server.Set("/hv/Strumenti-setup", answer);
+        Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
 
-    frm->btnDownload->click();
+        CheckAndUpdate();
 
-    EXPECT_TRUE(elevator.slStarts.isEmpty());
-    EXPECT_EQ(ArgsOf(QStringLiteral("Strumenti-setup")), "<missing>");
-    EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/Strumenti-setup")));
-    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Strumenti"), kFailedHeading}));
-    ExpectTask(g->presenter.tasks[1],
-               FailedDownload(QStringLiteral("Strumenti"), Url(QStringLiteral("Strumenti-setup"))));
-    EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
-    EXPECT_EQ(Images(), QList<int>{2});
-    EXPECT_TRUE(frm->btnDownload->isEnabled());
+        EXPECT_TRUE(elevator.slStarts.isEmpty());
+        EXPECT_EQ(ArgsOf(QStringLiteral("Strumenti-setup")), "<missing>");
+        EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/Strumenti-setup")));
+        ASSERT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Strumenti"), kFailedHeading}));
+        ExpectTask(g->presenter.tasks[1],
+                   FailedDownload(QStringLiteral("Strumenti"), Url(QStringLiteral("Strumenti-setup"))));
+        EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
+        EXPECT_EQ(Images(), QList<int>{2});
+        EXPECT_TRUE(frm->btnDownload->isEnabled());
+    }
 }
 
 TEST_F(InstallRoad, PackageSequences)
