@@ -1,6 +1,6 @@
-// The build scripts: how many jobs they ask of cmake. They run from a copy
-// beside stand-ins for cmake, ctest, nproc, the package installer and the
-// program, which only record how they were called.
+// The build scripts: how many jobs they ask of cmake, and what the CI runs.
+// They run from a copy beside stand-ins for cmake, ctest, nproc, unshare, the
+// package installer and the program, which only record how they were called.
 #include "ScopedGlobal.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,19 @@ protected:
     // Runs a script with CMAKE_BUILD_PARALLEL_LEVEL as given (unset for none); the calls it made.
     QStringList Run(const QString& strScript, const std::optional<QString>& level)
     {
+        const Ran ran = RunScript(QStringLiteral("scripts/") + strScript, level);
+        EXPECT_EQ(ran.intExit, 0) << ran.err.toStdString();
+        return ran.calls;
+    }
+
+    struct Ran {
+        int intExit = -1;
+        QStringList calls;
+        QByteArray err; // the script's error output
+    };
+    // Runs a script of the copy, by its path below the copy's root.
+    Ran RunScript(const QString& strPath, const std::optional<QString>& level = {})
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PATH"), m_dir.path() + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("HV_CALLS"), m_dir.path() + QStringLiteral("/calls"));
@@ -59,10 +72,11 @@ protected:
         QFile::remove(m_dir.path() + QStringLiteral("/calls"));
         QProcess script;
         script.setProcessEnvironment(env);
-        script.start(QStringLiteral("bash"), {m_dir.path() + QStringLiteral("/scripts/") + strScript});
+        script.start(QStringLiteral("bash"), {m_dir.path() + u'/' + strPath});
         EXPECT_TRUE(script.waitForFinished(60000)) << script.errorString().toStdString();
-        EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-        return QString::fromUtf8(ReadBytes(m_dir.path() + QStringLiteral("/calls"))).split(u'\n', Qt::SkipEmptyParts);
+        return {script.exitCode(),
+                QString::fromUtf8(ReadBytes(m_dir.path() + QStringLiteral("/calls"))).split(u'\n', Qt::SkipEmptyParts),
+                script.readAllStandardError()};
     }
 
     QTemporaryDir m_dir;
@@ -108,4 +122,37 @@ TEST_F(BuildScripts, BuildJobsFollowTheParallelLevel)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.strScript, c.level), c.calls) << c.pszName;
+}
+
+// CI runs every test as test.sh does, then the end-to-end tests once more as
+// uid 1000 in a user namespace, whatever became of the first run, so a test
+// that needs root's rights or the system's pkexec fails there; it fails when
+// either run does.
+TEST_F(BuildScripts, CiRunsTheEndToEndTestsAgainAsUid1000)
+{
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/.ci")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SOURCE_DIR "/.ci/run"), m_dir.path() + QStringLiteral("/.ci/run")));
+    const QStringList calls{
+        QStringLiteral("test.sh "),
+        QStringLiteral("unshare --user --map-user=1000 --map-group=1000 ctest --test-dir build --output-on-failure "
+                       "--no-tests=error --tests-regex ^(hv|vu)_e2e_tests\\.AllInOneProcess$")};
+    struct Case {
+        const char* pszName;
+        QByteArray testSh;  // how the stand-ins end
+        QByteArray unshare;
+        int intExit;
+    };
+    const Case cases[] = {
+        {"both pass", "exit 0\n", "exit 0\n", 0},
+        {"test.sh fails", "exit 1\n", "exit 0\n", 1},
+        {"the run as uid 1000 fails", "exit 0\n", "exit 1\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Executable(QStringLiteral("/scripts/test.sh"), kRecorder + c.testSh);
+        Executable(QStringLiteral("/bin/unshare"), kRecorder + c.unshare);
+        const Ran ran = RunScript(QStringLiteral(".ci/run"));
+        EXPECT_EQ(ran.intExit, c.intExit) << ran.err.toStdString();
+        EXPECT_EQ(ran.calls, calls);
+    }
 }

@@ -15,6 +15,14 @@ bool IsSchemeChar(QChar c)
     return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
 }
 
+int RowImage(const TVersionVerdict& verdict)
+{
+    if (verdict.fNewer)
+        return kImgToUpdate;
+    // Unknown, or not comparable: never shown as up to date.
+    return verdict.fUnknown || verdict.fError ? kImgUnknown : kImgUpToDate;
+}
+
 } // namespace
 
 bool YesNoToBool(const QString& strAnswer)
@@ -51,7 +59,7 @@ TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const Q
 {
     TModuleComparison result;
     result.rows.reserve(rows.size());
-    bool fNamesBlank = true; // kept aside: trimming the growing list at every name costs rows x names
+    QStringList slNames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const TCompareRowIn& in = rows[i];
         const bool fIsSuite = YesNoToBool(in.strSuiteFlag);
@@ -63,12 +71,9 @@ TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const Q
         out.fError = verdict.fError;
         out.strErrDescr = verdict.strErrDescr;
         out.strSign = verdict.strSign;
+        out.intImage = RowImage(verdict);
         if (verdict.fNewer) {
-            if (!fNamesBlank)
-                result.strNames += QStringLiteral(", ");
-            result.strNames += in.strCaption;
-            fNamesBlank = fNamesBlank && Trim(in.strCaption).isEmpty();
-            out.intImage = kImgToUpdate;
+            slNames.append(in.strCaption);
             result.fAtLeastOneToUpdate = true;
             if (fIsSuite && result.intSuiteModule < 0) {
                 const TSuiteChoice choice = ChooseSuitePackage(verdict.fMajorChanged, verdict.fOnlyLowParts,
@@ -81,13 +86,12 @@ TModuleComparison CompareModuleVersions(const TVersionDefinitions& defs, const Q
                     result.intSuiteModule = i;
             }
         } else {
-            // Unknown, or not comparable: never shown as up to date.
-            out.intImage = verdict.fUnknown || verdict.fError ? kImgUnknown : kImgUpToDate;
             result.fAllCompared = result.fAllCompared && out.intImage == kImgUpToDate;
         }
         result.rows.append(out);
     }
 
+    result.strNames = JoinModuleNames(slNames);
     result.messages = defs.UserMessages();
     QString strNames = result.strNames;
     if (result.fNeedSuiteUpgrade || result.fNeedSuiteFull) {
@@ -118,6 +122,31 @@ TModuleCheck CompareModuleVersions(const QString& strDefFile, const QList<TCompa
 QString ModsToUpgLabel(const QString& strNames)
 {
     return kLabModsToUpg + (Trim(strNames).isEmpty() ? kNoModules : strNames) + u'.';
+}
+
+QString JoinModuleNames(const QStringList& slNames)
+{
+    QString strNames;
+    bool fBlank = true; // kept aside: trimming the growing list at every name costs names x names
+    for (const QString& strName : slNames) {
+        if (!fBlank)
+            strNames += QStringLiteral(", ");
+        strNames += strName;
+        fBlank = fBlank && Trim(strName).isEmpty();
+    }
+    return strNames;
+}
+
+QString ModsToUpgLabel(const QStringList& slNames)
+{
+    return ModsToUpgLabel(JoinModuleNames(slNames));
+}
+
+bool InstalledUpToDate(const QString& strPath, const QString& strServerVersion, bool fIsSuite,
+                       const TModuleProbe& probe)
+{
+    const QString strLocal = Trim(GetLocalFileVersion(strPath, probe));
+    return RowImage(CompareVersions(strLocal, strServerVersion, fIsSuite)) == kImgUpToDate;
 }
 
 QStringList ModulesNotUpdated(const QStringList& slToUpdate, const QList<TRowImage>& rows)

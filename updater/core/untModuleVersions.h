@@ -5,6 +5,7 @@
 // text is plain text: the window shows it as such, never as markup.
 #pragma once
 
+#include "untLocalVersion.h"
 #include "untVersionDef.h"
 
 #include <QList>
@@ -76,7 +77,7 @@ struct TModuleComparison {
     bool fNeedSuiteFull = false;
     bool fNeedSuiteUpgrade = false;
     bool fNeedMainModuleUpdate = false;
-    QString strNames; // captions of the rows to update, joined by ", "
+    QString strNames; // captions of the rows to update, joined by JoinModuleNames
     TUserMessages messages;
     QString strLabFullSuiteDownload;
     QString strLabModsToUpg;
@@ -105,6 +106,15 @@ TModuleCheck CompareModuleVersions(const QString& strDefFile, const QList<TCompa
 
 // The modules-to-update line over a list of names ("nessuno" when it is blank).
 QString ModsToUpgLabel(const QString& strNames);
+// Module names in a line: ", " between them, but for after a blank start.
+QString JoinModuleNames(const QStringList& slNames);
+// The modules-to-update line over module names.
+QString ModsToUpgLabel(const QStringList& slNames);
+
+// The module file at strPath holds a version that a comparison with the
+// server's shows up to date, as the check reads it.
+bool InstalledUpToDate(const QString& strPath, const QString& strServerVersion, bool fIsSuite,
+                       const TModuleProbe& probe = TModuleProbe::System());
 
 // A row as the comparison after an update left it.
 struct TRowImage {

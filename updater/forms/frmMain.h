@@ -213,28 +213,37 @@ private:
     QString UserMessage(const QString& strKey) const;
 
     // --- the update sequence ---
+    // How the installers of a sequence went.
+    enum class TInstallEnd { NoneStarted, Started, Closed };
     // The question before the update; true when the user goes on.
     bool AskToUpdate();
-    // The product's package; true when it was started and the window closed.
-    bool InstallPackage();
-    // The out-of-date modules in list order, the updater's own last; true
+    // The product's package; Closed when it was started and the window closed.
+    TInstallEnd InstallPackage();
+    // The out-of-date modules in list order, the updater's own last; Closed
     // when its installer was started and the window closed.
-    bool InstallModules();
+    TInstallEnd InstallModules();
     // Downloads a row's installer; its file, or nothing when the download failed.
     std::optional<QString> DownloadInstaller(int intRow);
+    // The modules of these rows whose installer did not start (notStarted)
+    // or did not put the server's version in place, in list order.
+    QStringList ModulesLeftBehind(const QList<int>& rows, const QList<int>& notStarted) const;
+    // Some row of the list is marked to be updated: "Aggiorna" has something to install.
+    bool HasRowToUpdate() const;
     // The file a download of this address is stored in.
     QString DownloadTarget(const QString& strUrl) const;
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);
     // A program that replaces the updater runs: the window closes without asking.
     void CloseForReplacement();
     // The comparison after the installers, with its verdict over the modules
-    // that were to be updated before them; true when it found something still
-    // out of date, which "Aggiorna" then offers again.
-    bool CheckAfterUpdate(const QStringList& slToUpdate);
-    // The modules an update left behind stay to be updated, as after a check.
+    // that were to be updated before them, never a success when no installer
+    // started; true when it found something still out of date, which
+    // "Aggiorna" then offers again.
+    bool CheckAfterUpdate(const QStringList& slToUpdate, bool fInstallerStarted);
+    // The rows of the modules an update left behind stay to be updated, as after a check.
     void KeepToUpdate(const QStringList& slNotUpdated);
-    // The verdict "Aggiornamento non riuscito!", naming whom to contact.
-    void ShowUpdateFailed(const QString& strDistributor);
+    // The verdict "Aggiornamento non riuscito!", naming whom to contact and,
+    // when given, the modules that were not updated.
+    void ShowUpdateFailed(const QString& strDistributor, const QStringList& slModules = {});
 
     QStringList m_slArguments;
     TModuleListModel* m_pModules = nullptr;

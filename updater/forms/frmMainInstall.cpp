@@ -70,15 +70,15 @@ void TFormMain::DownloadAndInstall()
             TimerBlink->stop();
             CloseSiblingSetup();
             // The product's package when one is due, else each module's installer.
-            const bool fClosed = liSuiteModule.isValid() ? InstallPackage() : InstallModules();
+            const TInstallEnd end = liSuiteModule.isValid() ? InstallPackage() : InstallModules();
             // Unless a program that replaces the updater runs now, the verdict.
-            if (!fClosed) {
+            if (end != TInstallEnd::Closed) {
                 ShowUserMessage(kUsrMsgAfterUpdating);
                 btnDownload->setEnabled(false);
                 // A reading that fails forgets the name.
                 const QString strDistributor = DistributorName();
                 if (LoadCommandFile()) {
-                    fEnableDownload = CheckAfterUpdate(slToUpdate);
+                    fEnableDownload = CheckAfterUpdate(slToUpdate, end == TInstallEnd::Started);
                 } else {
                     // Nothing tells what the installers did: the user still hears how it ended.
                     // No row is marked any more: "Aggiorna" would install nothing.
@@ -91,9 +91,9 @@ void TFormMain::DownloadAndInstall()
     } catch (const std::exception& e) {
         objGlobal->ReportError(kSequencePhrase, ExceptionText(e));
     }
-    // Also after an error or the answer No.
+    // Also after an error or the answer No; never without a row to install.
     fUpdating = false;
-    EndBusy(true, fEnableDownload);
+    EndBusy(true, fEnableDownload && HasRowToUpdate());
     // A command file that was refused leaves nothing to check.
     if (fReadFailed)
         btnChkVer->setEnabled(false);
@@ -110,7 +110,7 @@ bool TFormMain::AskToUpdate()
                                kButtonsYesNo) != kAnswerNo;
 }
 
-bool TFormMain::InstallPackage()
+TFormMain::TInstallEnd TFormMain::InstallPackage()
 {
     const int intRow = liSuiteModule.row();
     const QString strUrl = fNeedSuiteFull ? strUrlSuiteFull : strUrlSuiteUpgrade;
@@ -119,22 +119,24 @@ bool TFormMain::InstallPackage()
     // The other rows marked for update are left alone.
     if (!DownloadWithStatus(strUrl)) {
         ShowInstallDownloadFailed(m_pModules->Caption(intRow), strUrl);
-        return false;
+        return TInstallEnd::NoneStarted;
     }
     // A package that does not start leaves the updater open for the verdict.
     m_pModules->SetImageIndex(intRow, icons::kStarted);
     if (!objGlobal->RunAsAdministrator(this, strTarget, kNoParams, false))
-        return false;
+        return TInstallEnd::NoneStarted;
     CloseForReplacement();
-    return true;
+    return TInstallEnd::Closed;
 }
 
-bool TFormMain::InstallModules()
+TFormMain::TInstallEnd TFormMain::InstallModules()
 {
     // The updater's own installer replaces the running program, and pkexec
     // refuses to start anything for a caller that has ended: it comes once
     // every other installer has ended.
     QList<int> ownRows;
+    QList<int> otherRows;
+    QList<int> notStarted;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (m_pModules->ImageIndex(i) != icons::kToUpdate)
             continue;
@@ -142,20 +144,54 @@ bool TFormMain::InstallModules()
             ownRows << i;
             continue;
         }
-        // The verdict tells whether it worked.
-        if (const std::optional<QString> strTarget = DownloadInstaller(i))
-            InstallModuleAndWait(*strTarget);
+        otherRows << i;
+        const std::optional<QString> strTarget = DownloadInstaller(i);
+        if (!strTarget || !InstallModuleAndWait(*strTarget))
+            notStarted << i;
     }
+    // Whether one of them ran; the updater's own may still close the window.
+    TInstallEnd end = notStarted.size() < otherRows.size() ? TInstallEnd::Started : TInstallEnd::NoneStarted;
     // Not awaited; the window closes once it runs.
-    bool fClosed = false;
+    bool fOthersTold = false;
     for (const int i : std::as_const(ownRows)) {
         const std::optional<QString> strTarget = DownloadInstaller(i);
-        if (strTarget && objGlobal->RunAsAdministrator(this, *strTarget, kSilentParam, false) && !fClosed) {
+        if (!strTarget)
+            continue;
+        // No verdict follows once the window has closed: a module left behind is told now.
+        if (!fOthersTold) {
+            fOthersTold = true;
+            const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
+            if (!slLeftBehind.isEmpty())
+                ShowUpdateFailed(DistributorName(), slLeftBehind);
+        }
+        if (objGlobal->RunAsAdministrator(this, *strTarget, kSilentParam, false) && end != TInstallEnd::Closed) {
             CloseForReplacement();
-            fClosed = true;
+            end = TInstallEnd::Closed;
         }
     }
-    return fClosed;
+    return end;
+}
+
+QStringList TFormMain::ModulesLeftBehind(const QList<int>& rows, const QList<int>& notStarted) const
+{
+    QStringList slNames;
+    for (const int i : rows) {
+        // Read again as the check reads it: the row still shows the version before the installer.
+        if (notStarted.contains(i) || !InstalledUpToDate(m_pModules->SubItem(i, 0), m_pModules->SubItem(i, 3),
+                                                         YesNoToBool(m_pModules->SubItem(i, 6))))
+            slNames << m_pModules->Caption(i);
+    }
+    slNames.removeDuplicates();
+    return slNames;
+}
+
+bool TFormMain::HasRowToUpdate() const
+{
+    for (int i = 0; i < m_pModules->rowCount(); ++i) {
+        if (m_pModules->ImageIndex(i) == icons::kToUpdate)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> TFormMain::DownloadInstaller(int intRow)
@@ -194,7 +230,7 @@ void TFormMain::CloseForReplacement()
     close();
 }
 
-bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
+bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate, bool fInstallerStarted)
 {
     // Against the definition file already in the download folder.
     m_fComparisonRan = false;
@@ -210,8 +246,9 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
         if (!slNotUpdated.isEmpty())
             KeepToUpdate(slNotUpdated);
     }
-    // No success without a comparison that read the definition file.
-    if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty()) {
+    // No success without a comparison that read the definition file, nor
+    // without an installer that ran.
+    if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty() || !fInstallerStarted) {
         ShowUpdateFailed(DistributorName());
         // Without a comparison no row is marked: "Aggiorna" would install nothing.
         return m_fComparisonRan;
@@ -220,16 +257,19 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate)
     return false;
 }
 
-void TFormMain::ShowUpdateFailed(const QString& strDistributor)
+void TFormMain::ShowUpdateFailed(const QString& strDistributor, const QStringList& slModules)
 {
-    objGlobal->EnMsgBox(this, kFailedText + strDistributor + u'.', objGlobal->AppTitle(), kFailedHeading,
-                        kIconError, kButtonsOk);
+    QString strText = kFailedText + strDistributor + u'.';
+    if (!slModules.isEmpty())
+        strText += kCrLf + kCrLf + ModsToUpgLabel(slModules);
+    objGlobal->EnMsgBox(this, strText, objGlobal->AppTitle(), kFailedHeading, kIconError, kButtonsOk);
 }
 
 void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
 {
     // Marked as the check marks them, so the summary line never shows its
-    // check mark over them and "Aggiorna" tries them again.
+    // check mark over them and "Aggiorna" tries them again. A module whose
+    // row is gone has nothing left to install; the verdict counts it as not updated.
     QStringList slNames;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (slNotUpdated.contains(m_pModules->Caption(i)))
@@ -237,15 +277,12 @@ void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
         if (m_pModules->ImageIndex(i) == icons::kToUpdate)
             slNames << m_pModules->Caption(i);
     }
-    // A module whose row is gone is named all the same.
-    for (const QString& strName : slNotUpdated) {
-        if (!slNames.contains(strName))
-            slNames << strName;
-    }
+    if (slNames.isEmpty())
+        return;
     fAtLeastOneToUpdate = true;
     // A package's line names the product, as the check wrote it.
     if (!fNeedSuiteFull && !fNeedSuiteUpgrade)
-        labModsToUpg->setText(ModsToUpgLabel(slNames.join(QStringLiteral(", "))));
+        labModsToUpg->setText(ModsToUpgLabel(slNames));
     ShowSummaryImage(imgModsToUpg, icons::kInformation);
     TimerBlink->start();
 }

@@ -4,8 +4,9 @@
 // server, all in a real X session with a window manager. With nothing newer
 // the updater writes "False" and ends without a window; with a newer module
 // it writes "True" and its window shows the row to update. Then the update
-// itself: "Rileva" and "Aggiorna" pressed, the question answered Yes, a script
-// installer replacing a module, the success dialog and the row up to date.
+// itself, as an ordinary user asked through a stand-in for pkexec: "Rileva"
+// and "Aggiorna" pressed, the question answered Yes, a script installer
+// replacing a module, the success dialog and the row up to date.
 #include "Fixtures.h"
 #include "Pictures.h"
 #include "QtPrinters.h"
@@ -382,10 +383,72 @@ std::optional<QString> CheckAndAskToUpdate(const XSession& session, const QStrin
     return WaitForOtherUpdaterWindow(session, {strWindow});
 }
 
+// Every start through pkexec goes to a stand-in, never to the system's, which
+// would ask for a password, or fail where no polkit agent runs.
+
+// A stand-in for the system's pkexec: it records how it answered and,
+// after the moment a user takes at the prompt, refuses as pkexec does when its
+// caller has ended meanwhile, or hands over to the program.
+QByteArray StandInPkexec(const QString& strLog)
+{
+    return "#!/bin/bash\n"
+           "log='" + strLog.toUtf8() + "'\n"
+           "parent=$PPID\n"
+           // the starter, DISPLAY=..., --, the program, /silent
+           "program=\"${@: -2:1}\"\n"
+           "program=\"${program##*/}\"\n"
+           "i=0\n"
+           "while [ $i -lt 50 ]; do\n"
+           "  if [ \"$(cut -d' ' -f4 /proc/$$/stat)\" != \"$parent\" ]; then\n"
+           "    echo \"refused $program\" >>\"$log\"\n"
+           "    echo 'Refusing to render service to dead parents.' >&2\n"
+           "    exit 127\n"
+           "  fi\n"
+           "  sleep 0.02; i=$((i+1))\n"
+           "done\n"
+           "echo \"handed over $program\" >>\"$log\"\n"
+           // Once authorised pkexec closes every descriptor but the standard ones.
+           "for fd in $(ls /proc/$$/fd); do\n"
+           "  case $fd in 0|1|2|255) ;; *) eval \"exec $fd>&-\" ;; esac\n"
+           "done\n"
+           "exec \"$@\"\n";
+}
+
+// The updater as an ordinary user, who is asked through pkexec, with the
+// stand-in mounted over the system's pkexec in a mount namespace of its own.
+// The administrator runs it in a user namespace of its own as uid 1000;
+// another user first becomes root of a user namespace, to mount.
+QProcess* StartAsUser(XSession& session, const QString& strStandIn, const QString& strProgram)
+{
+    QStringList slArgs;
+    if (::geteuid() != 0)
+        slArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    slArgs << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")
+           << QStringLiteral("mount --bind \"$1\" /usr/bin/pkexec && shift && exec \"$@\"") << QStringLiteral("sh")
+           << strStandIn << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-user=1000")
+           << QStringLiteral("--map-group=1000") << strProgram;
+    return session.Start(QStringLiteral("unshare"), slArgs);
+}
+
+const char* const kNoPkexec =
+    "pkexec is not installed (scripts/install-deps.sh installs it): there is nothing to mount the stand-in over";
+
+// The stand-in in the private HOME, for its owner alone; strLog records how it answered.
+QString WriteStandInPkexec(const QString& strLog)
+{
+    const QString strStandIn = QDir::homePath() + QStringLiteral("/pkexec-stand-in");
+    vu_test::WriteBytes(strStandIn, StandInPkexec(strLog));
+    EXPECT_TRUE(QFile::setPermissions(strStandIn,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    return strStandIn;
+}
+
 } // namespace
 
 TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceeds)
 {
+    // The updater runs as an ordinary user, who is asked through pkexec: the stand-in answers, never the system's.
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))) << kNoPkexec;
     XSession session;
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
     TestHttpServer server;
@@ -423,7 +486,8 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
     });
     ASSERT_TRUE(strError.isEmpty()) << strError;
 
-    QProcess* pUpdater = session.Start(tree.Updater());
+    const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
+    QProcess* pUpdater = StartAsUser(session, WriteStandInPkexec(strLog), tree.Updater());
     const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
     ASSERT_TRUE(window) << "the updater shows no window";
     const QList<QIcon> icons = vu::icons::ImageList();
@@ -443,6 +507,7 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
         return ShowsImage(picture, DialogIcon(QStyle::SP_MessageBoxInformation));
     })) << "the verdict shows no information icon";
     EXPECT_FALSE(ShowsImage(Capture(session, *verdict), DialogIcon(QStyle::SP_MessageBoxCritical)));
+    EXPECT_EQ(ReadAll(strLog), QByteArray("handed over HvTools-setup\n"));
     EXPECT_EQ(ReadAll(strArgs), QByteArray("[/silent]\n"));
     EXPECT_EQ(vu::GetLocalFileVersion(strTools), QStringLiteral("3.1.0.8"));
     session.PressKeys(*verdict, {QStringLiteral("Return")});
@@ -534,64 +599,13 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 }
 
-// --- the update through pkexec ---
-
-namespace {
-
-// A stand-in for the system's pkexec: it records how it answered and,
-// after the moment a user takes at the prompt, refuses as pkexec does when its
-// caller has ended meanwhile, or hands over to the program.
-QByteArray StandInPkexec(const QString& strLog)
-{
-    return "#!/bin/bash\n"
-           "log='" + strLog.toUtf8() + "'\n"
-           "parent=$PPID\n"
-           // the starter, DISPLAY=..., --, the program, /silent
-           "program=\"${@: -2:1}\"\n"
-           "program=\"${program##*/}\"\n"
-           "i=0\n"
-           "while [ $i -lt 50 ]; do\n"
-           "  if [ \"$(cut -d' ' -f4 /proc/$$/stat)\" != \"$parent\" ]; then\n"
-           "    echo \"refused $program\" >>\"$log\"\n"
-           "    echo 'Refusing to render service to dead parents.' >&2\n"
-           "    exit 127\n"
-           "  fi\n"
-           "  sleep 0.02; i=$((i+1))\n"
-           "done\n"
-           "echo \"handed over $program\" >>\"$log\"\n"
-           // Once authorised pkexec closes every descriptor but the standard ones.
-           "for fd in $(ls /proc/$$/fd); do\n"
-           "  case $fd in 0|1|2|255) ;; *) eval \"exec $fd>&-\" ;; esac\n"
-           "done\n"
-           "exec \"$@\"\n";
-}
-
-// The updater as an ordinary user, who is asked through pkexec, with the
-// stand-in mounted over the system's pkexec in a mount namespace of its own.
-// The administrator runs it in a user namespace of its own as uid 1000;
-// another user first becomes root of a user namespace, to mount.
-QProcess* StartAsUser(XSession& session, const QString& strStandIn, const QString& strProgram)
-{
-    QStringList slArgs;
-    if (::geteuid() != 0)
-        slArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
-    slArgs << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")
-           << QStringLiteral("mount --bind \"$1\" /usr/bin/pkexec && shift && exec \"$@\"") << QStringLiteral("sh")
-           << strStandIn << QStringLiteral("unshare") << QStringLiteral("--user") << QStringLiteral("--map-user=1000")
-           << QStringLiteral("--map-group=1000") << strProgram;
-    return session.Start(QStringLiteral("unshare"), slArgs);
-}
-
-} // namespace
-
 // The updater's own row listed before another out-of-date module: that
 // module is installed first and awaited, the updater's own installer is
 // started last, and the updater ends only once both have been handed over.
 TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
 {
     // The road through pkexec is the one users take: it is tested here, not skipped.
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec")))
-        << "pkexec is not installed (scripts/install-deps.sh installs it): there is nothing to mount the stand-in over";
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))) << kNoPkexec;
     XSession session;
     ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
     TestHttpServer server;
@@ -603,15 +617,12 @@ TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     // A decoy first on the search path, where any program of the session could put one.
     const QString strBin = QDir::homePath() + QStringLiteral("/bin");
     const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
-    const QString strStandIn = QDir::homePath() + QStringLiteral("/pkexec-stand-in");
+    const QString strStandIn = WriteStandInPkexec(strLog);
     QDir().mkpath(strBin);
-    vu_test::WriteBytes(strStandIn, StandInPkexec(strLog));
     vu_test::WriteBytes(strBin + QStringLiteral("/pkexec"),
                         "#!/bin/sh\necho 'the search path' >>'" + strLog.toUtf8() + "'\nexit 127\n");
-    for (const QString& strFile : {strStandIn, strBin + QStringLiteral("/pkexec")}) {
-        ASSERT_TRUE(QFile::setPermissions(strFile,
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    ASSERT_TRUE(QFile::setPermissions(strBin + QStringLiteral("/pkexec"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     session.SetEnvironmentVariable(QStringLiteral("PATH"), strBin + u':' + qEnvironmentVariable("PATH"));
 
     // HvTools at 3.1.0.7, whose installer puts 3.1.0.8 in place; the

@@ -276,8 +276,8 @@ TEST(VersionDef, TheSampleFileNamesBothProgramsAndEveryMessage)
     expected.strUsrMsgOnUpdateAvailable = QStringLiteral("A new version of Hourvane is ready to install.");
     expected.strUsrMsgBeforeDownloading =
         QStringLiteral("The installers run as root: you will be asked for an administrator's password.");
-    expected.strUsrMsgAfterUpdating =
-        QStringLiteral("The installers have run. Restart Hourvane to use the new version.");
+    expected.strUsrMsgAfterUpdating = QStringLiteral(
+        "The update has ended; the next message says whether it worked. If it did, restart Hourvane.");
     expected.strUsrMsgOnClosingUpdateAvailable =
         QStringLiteral("An update is still waiting: install it from Tools, Check for updates.");
     expected.strUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("Thank you for keeping Hourvane up to date.");

@@ -192,6 +192,19 @@ protected:
     // The modules' files, the command file and the definition file.
     void Prepare(const QList<Module>& modules, const QByteArray& messages = {}, const QString& strSuiteFull = {})
     {
+        QByteArray definitions;
+        for (const Module& m : modules) {
+            if (m.strPath != vu_testing::UpdaterProgramPath())
+                vu_testing::WriteModuleFile(m.strPath, m.strInstalled);
+            definitions += "MODULE=" + m.strName.toUtf8() + '|' + m.strOnServer.toUtf8() + "|01/03/2025\r\n";
+        }
+        vu_testing::WriteCommandFileBytes(CommandFile(modules, strSuiteFull));
+        server.Serve("/hv/versions.def", definitions + messages);
+    }
+
+    // The command file that lists these modules.
+    QByteArray CommandFile(const QList<Module>& modules, const QString& strSuiteFull = {}) const
+    {
         QStringList slLines{
             QStringLiteral("SOFTWARE_NAME=Hourvane"),
             QStringLiteral("SERVER_NAME=Vanta server"),
@@ -199,16 +212,11 @@ protected:
         };
         if (!strSuiteFull.isEmpty())
             slLines << QStringLiteral("SUITE_FULL=") + Url(strSuiteFull);
-        QByteArray definitions;
         for (const Module& m : modules) {
-            if (m.strPath != vu_testing::UpdaterProgramPath())
-                vu_testing::WriteModuleFile(m.strPath, m.strInstalled);
             slLines << QStringLiteral("MODULE=") + m.strName + u'|' + m.strPath + u'|' + m.strUrl + u'|' +
                            (m.fSuite ? QStringLiteral("True") : QStringLiteral("False"));
-            definitions += "MODULE=" + m.strName.toUtf8() + '|' + m.strOnServer.toUtf8() + "|01/03/2025\r\n";
         }
-        vu_testing::WriteCommandFileBytes(vu_test::MakeFile(slLines));
-        server.Serve("/hv/versions.def", definitions + messages);
+        return vu_test::MakeFile(slLines);
     }
 
     TestHttpServer server;
@@ -569,6 +577,59 @@ TEST_F(InstallRoad, ModuleLeftWithoutAReadableVersionFailsTheUpdate)
     }
 }
 
+// An installer may rewrite the command file. One that no longer lists its
+// module leaves no row to install: "Aggiorna" is disabled, the summary line
+// names no module that has no row, and nothing reports success, neither this
+// sequence nor one that starts no installer at all.
+TEST_F(InstallRoad, CommandFileRewrittenWithoutTheModuleLeavesNothingToInstall)
+{
+    const Module hourvane{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"),
+                          QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))};
+    const QString strNewCommandFile = Home(QStringLiteral("new/VantaUpdater_command.dat"));
+    QDir().mkpath(QFileInfo(strNewCommandFile).path());
+    vu_test::WriteBytes(strNewCommandFile, CommandFile({hourvane}));
+    server.Serve("/hv/Strumenti-setup",
+                 InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                                 QStringLiteral("2.1.0.0")) +
+                     "cp '" + strNewCommandFile.toUtf8() + "' '" +
+                     vu::CommandFilePath(vu_testing::UpdaterFolder()).toUtf8() + "'\n");
+    Prepare({hourvane,
+             {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+              QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+    MakeWindow();
+    LoadAndCheck();
+    ASSERT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: Strumenti."));
+    const QList<QIcon> icons = vu::icons::ImageList();
+    const auto fnSummaryShows = [&](int intImage) {
+        return frm->imgModsToUpg->pixmap().toImage() == icons[intImage].pixmap(16, 16).toImage();
+    };
+    elevator.slStarts.clear();
+    g->presenter.taskAnswers = {kYes};
+
+    frm->btnDownload->click();
+
+    EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Strumenti-setup|/silent|wait")});
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+    EXPECT_EQ(Images(), QList<int>{1});
+    EXPECT_EQ(frm->labModsToUpg->text(), QStringLiteral("Moduli da aggiornare: nessuno."));
+    EXPECT_TRUE(fnSummaryShows(vu::icons::kUpToDate));
+    EXPECT_FALSE(frm->fAtLeastOneToUpdate);
+    EXPECT_FALSE(frm->btnDownload->isEnabled());
+    EXPECT_FALSE(frm->TimerBlink->isActive());
+    EXPECT_TRUE(frm->btnChkVer->isEnabled());
+
+    // Started all the same, the sequence finds nothing to install and says it failed.
+    elevator.slStarts.clear();
+    g->presenter.tasks.clear();
+    g->presenter.taskAnswers = {kYes};
+    frm->DownloadAndInstall();
+    EXPECT_TRUE(elevator.slStarts.isEmpty());
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+    EXPECT_FALSE(frm->btnDownload->isEnabled());
+}
+
 // A server that answers with a page under the installer's name: the page is
 // never run, the module stays out of date and the update fails.
 TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
@@ -594,6 +655,88 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
         EXPECT_EQ(Images(), QList<int>{2});
         EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
         EXPECT_TRUE(frm->btnDownload->isEnabled());
+    }
+}
+
+// The updater's own installer closes the window, and no verdict follows: a
+// module whose installer did not start, or did not put the server's version
+// in place, is told first, by name. Then the own installer starts all the same.
+TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
+{
+    struct Case {
+        const char* szName;
+        QByteArray toolsInstaller; // empty: one that puts the new version in place
+        QStringList slRefused;
+        QStringList slDownloadFailed; // headings of the failed downloads
+        QString strNamed;          // the modules the verdict names; empty: no verdict
+    };
+    const Case cases[] = {
+        {"every installer works", {}, {}, {}, {}},
+        {"a page served as its installer", "<html><body>Pagina non trovata</body></html>\n", {}, {},
+         QStringLiteral("Strumenti")},
+        {"its password refused", {}, {QStringLiteral("Strumenti-setup")}, {}, QStringLiteral("Strumenti")},
+        {"it leaves the old version", "#!/bin/sh\nexit 0\n", {}, {}, QStringLiteral("Strumenti")},
+        {"its download fails", "404", {}, {QStringLiteral("Strumenti")}, QStringLiteral("Strumenti")},
+        {"two of them fail", "<html></html>\n", {QStringLiteral("Hourvane-setup")}, {},
+         QStringLiteral("Hourvane, Strumenti")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        QDir(RanFolder()).removeRecursively();
+        intClosed = 0;
+        ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
+        ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+        if (c.toolsInstaller.isEmpty())
+            ServeInstaller(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                           QStringLiteral("2.1.0.0"));
+        else if (c.toolsInstaller == "404")
+            server.Status("/hv/Strumenti-setup", 404, "gone");
+        else
+            server.Serve("/hv/Strumenti-setup", c.toolsInstaller);
+        Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
+                  QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
+                 {QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))},
+                 {QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
+                  QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        MakeWindow();
+        LoadAndCheck();
+        frm->show();
+        elevator.slStarts.clear();
+        elevator.slRefused = c.slRefused;
+        // What the verdict finds: the window still open, the own installer not yet started.
+        const QString strOwnStart = QStringLiteral("VantaUpdater-setup|/silent|no wait");
+        QStringList slAtVerdict;
+        WhileEachShown([&] {
+            if (g->presenter.tasks.last().strInstruction == kFailedHeading)
+                slAtVerdict << (frm->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"))
+                            << (elevator.slStarts.contains(strOwnStart) ? QStringLiteral("own installer started")
+                                                                        : QStringLiteral("own installer waits"));
+        });
+        g->presenter.taskAnswers = {kYes};
+
+        frm->btnDownload->click();
+
+        QStringList slInstructions{kQuestionHeading};
+        slInstructions << c.slDownloadFailed;
+        if (!c.strNamed.isEmpty()) {
+            slInstructions << kFailedHeading;
+            ExpectTask(g->presenter.tasks.last(),
+                       {nullptr, kTitle, kFailedHeading,
+                        kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: ") + c.strNamed + u'.', 98, 1});
+            EXPECT_EQ(g->presenter.tasks.last().pOwner, frm.get());
+            EXPECT_EQ(slAtVerdict, (QStringList{QStringLiteral("open"), QStringLiteral("own installer waits")}));
+        }
+        EXPECT_EQ(Instructions(), slInstructions);
+        EXPECT_EQ(elevator.slStarts.last(), strOwnStart);
+        EXPECT_TRUE(WaitUntil([] { return ArgsOf(QStringLiteral("VantaUpdater-setup")) == "[/silent]\n"; }));
+        EXPECT_TRUE(frm->fForceExit);
+        EXPECT_EQ(intClosed, 1);
+        EXPECT_FALSE(frm->isVisible());
+        EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))),
+                  c.strNamed.contains(QStringLiteral("Strumenti")) ? QStringLiteral("2.0.0.0")
+                                                                   : QStringLiteral("2.1.0.0"));
+        EXPECT_TRUE(g->presenter.boxes.isEmpty());
     }
 }
 
