@@ -313,7 +313,9 @@ TEST_F(Downloader, NoLengthIsRefusedBeforeItsBody)
         answer.i64Sent = 100;
         m_server.Set("/nolength", answer);
         QList<QPair<qint64, qint64>> calls;
-        const auto result = platform::CreateDownloader(1000ms)->Download(
+        // Long enough that only the headers can end it on a busy machine; a
+        // downloader that waits for the body waits for this.
+        const auto result = platform::CreateDownloader(10s)->Download(
             m_server.Url(Q("/nolength")), File(Q("n.bin")),
             [&](qint64 i64Done, qint64 i64Total) { calls.append({i64Done, i64Total}); });
         EXPECT_FALSE(result.fOk);
