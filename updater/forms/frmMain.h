@@ -227,8 +227,8 @@ private:
     // The modules of these rows whose installer did not start (notStarted)
     // or did not put the server's version in place, in list order.
     QStringList ModulesLeftBehind(const QList<int>& rows, const QList<int>& notStarted) const;
-    // Some row of the list is marked to be updated: "Aggiorna" has something to install.
-    bool HasRowToUpdate() const;
+    // The modules of the rows marked to be updated, in list order: what "Aggiorna" installs.
+    QStringList ModulesToUpdate() const;
     // The file a download of this address is stored in.
     QString DownloadTarget(const QString& strUrl) const;
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);

@@ -61,11 +61,7 @@ void TFormMain::DownloadAndInstall()
     try {
         if (AskToUpdate()) {
             // The verdict is over these, whatever the comparison makes of them afterwards.
-            QStringList slToUpdate;
-            for (int i = 0; i < m_pModules->rowCount(); ++i) {
-                if (m_pModules->ImageIndex(i) == icons::kToUpdate)
-                    slToUpdate << m_pModules->Caption(i);
-            }
+            const QStringList slToUpdate = ModulesToUpdate();
             // The setup program must not run beside an update.
             TimerBlink->stop();
             CloseSiblingSetup();
@@ -93,7 +89,7 @@ void TFormMain::DownloadAndInstall()
     }
     // Also after an error or the answer No; never without a row to install.
     fUpdating = false;
-    EndBusy(true, fEnableDownload && HasRowToUpdate());
+    EndBusy(true, fEnableDownload && !ModulesToUpdate().isEmpty());
     // A command file that was refused leaves nothing to check.
     if (fReadFailed)
         btnChkVer->setEnabled(false);
@@ -185,13 +181,14 @@ QStringList TFormMain::ModulesLeftBehind(const QList<int>& rows, const QList<int
     return slNames;
 }
 
-bool TFormMain::HasRowToUpdate() const
+QStringList TFormMain::ModulesToUpdate() const
 {
+    QStringList slNames;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (m_pModules->ImageIndex(i) == icons::kToUpdate)
-            return true;
+            slNames << m_pModules->Caption(i);
     }
-    return false;
+    return slNames;
 }
 
 std::optional<QString> TFormMain::DownloadInstaller(int intRow)
@@ -270,13 +267,11 @@ void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
     // Marked as the check marks them, so the summary line never shows its
     // check mark over them and "Aggiorna" tries them again. A module whose
     // row is gone has nothing left to install; the verdict counts it as not updated.
-    QStringList slNames;
     for (int i = 0; i < m_pModules->rowCount(); ++i) {
         if (slNotUpdated.contains(m_pModules->Caption(i)))
             m_pModules->SetImageIndex(i, icons::kToUpdate);
-        if (m_pModules->ImageIndex(i) == icons::kToUpdate)
-            slNames << m_pModules->Caption(i);
     }
+    const QStringList slNames = ModulesToUpdate();
     if (slNames.isEmpty())
         return;
     fAtLeastOneToUpdate = true;
