@@ -76,37 +76,22 @@ TEST(ExitE2e, ExitEndsTheProgramWhileAnIconPictureIsStillRead)
     QFile::remove(strAppLog);
     WriteQuietSettings(strHome);
 
-    QProcess* pHourvane = StartHourvane(session, strMessages);
-    ASSERT_TRUE(pHourvane) << ReadText(strMessages).toStdString();
-    const std::optional<QString> tray = WaitForTrayIcon(session, pHourvane->processId());
-    ASSERT_TRUE(tray) << "no tray icon";
+    const ShownHourvane hourvane = StartAndShowMainWindow(session, strMessages);
+    ASSERT_TRUE(hourvane.strError.isEmpty()) << hourvane.strError.toStdString();
+    QProcess* pHourvane = hourvane.pProcess;
 
-    // The helper's window and the main window in front in turn, until the
-    // helper's entry is written: the main window then draws its row, and
+    // Once the helper's entry is written, the main window draws its row and
     // asks for its icon.
-    const QString strMain = ShowMainWindow(session, pHourvane->processId(), *tray);
-    ASSERT_FALSE(strMain.isEmpty()) << "the main window does not show";
     session.Start(strHelper, {QStringLiteral("Alpha")});
     const auto alpha = session.WaitForWindow(QStringLiteral("^Alpha$"));
     ASSERT_TRUE(alpha);
-    const auto activate = [&](const QString& strWindow) {
-        session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), strWindow});
-    };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            // Once the entry before it is written, the helper's is the open one.
-            const QString strBefore = ReadText(strAppLog);
-            activate(*alpha);
-            WaitFor([&] { return ReadText(strAppLog) != strBefore; }, 3s);
-            activate(strMain);
-            return WaitFor([&] { return ReadText(strAppLog).contains(QStringLiteral("Alpha")); }, 3s);
-        },
-        60s))
+    ASSERT_TRUE(WriteEntryOf(session, *alpha, QStringLiteral("Alpha"), hourvane.strMain, strAppLog))
         << "the helper's entry was not written";
     ASSERT_TRUE(WaitFor([&] { return BusiestOtherThreadSeconds(pHourvane->processId()) >= 1.0; }, 60s))
         << "the picture is not being read";
 
-    ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), *tray)) << "the tray menu does not show";
+    ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), hourvane.strTray))
+        << "the tray menu does not show";
     ASSERT_TRUE(WaitForExit(*pHourvane, 10s)) << "Hourvane did not end while the picture was read";
     EXPECT_TRUE(EndedNormally(*pHourvane, strMessages));
 }

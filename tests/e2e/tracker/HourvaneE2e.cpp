@@ -106,6 +106,51 @@ QString ShowMainWindow(const XSession& session, qint64 pid, const QString& strTr
     return strMain;
 }
 
+ShownHourvane StartAndShowMainWindow(XSession& session, const QString& strMessages)
+{
+    ShownHourvane shown;
+    shown.pProcess = StartHourvane(session, strMessages);
+    if (!shown.pProcess) {
+        shown.strError = QStringLiteral("Hourvane did not start: ") + ReadText(strMessages);
+        return shown;
+    }
+    // The window starts hidden: the program's one window is its tray icon, which shows the window.
+    const std::optional<QString> tray = WaitForTrayIcon(session, shown.pProcess->processId());
+    if (!tray) {
+        shown.strError = QStringLiteral("no tray icon");
+        return shown;
+    }
+    shown.strTray = *tray;
+    shown.strMain = ShowMainWindow(session, shown.pProcess->processId(), shown.strTray);
+    if (shown.strMain.isEmpty())
+        shown.strError = QStringLiteral("the main window does not show");
+    return shown;
+}
+
+QString LastCaption(const QString& strAppLog)
+{
+    const QStringList lines = ReadText(strAppLog).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().section(u'\u00a4', 2, 2);
+}
+
+bool WriteEntryOf(const XSession& session, const QString& strOther, const QString& strCaption,
+                  const QString& strMain, const QString& strAppLog)
+{
+    const auto activate = [&](const QString& strWindow) {
+        session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), strWindow});
+    };
+    return WaitFor(
+        [&] {
+            // Once the entry before it is written, the other window's is the open one.
+            const QString strBefore = ReadText(strAppLog);
+            activate(strOther);
+            WaitFor([&] { return ReadText(strAppLog) != strBefore; }, 3s);
+            activate(strMain);
+            return WaitFor([&] { return LastCaption(strAppLog) == strCaption; }, 3s);
+        },
+        60s);
+}
+
 bool ExitThroughTrayMenu(const XSession& session, qint64 pid, const QString& strTray)
 {
     const qsizetype intWindows = WindowsOf(session, pid).size();

@@ -46,6 +46,25 @@ std::optional<QString> WaitForTrayIcon(const XSession& session, qint64 pid);
 // Clicks the tray icon and waits for the main window; empty when it does not show.
 QString ShowMainWindow(const XSession& session, qint64 pid, const QString& strTray);
 
+// Hourvane started, its tray icon found and its main window shown through it.
+struct ShownHourvane {
+    QProcess* pProcess = nullptr;
+    QString strTray;
+    QString strMain;
+    QString strError; // empty when all of it happened
+};
+ShownHourvane StartAndShowMainWindow(XSession& session, const QString& strMessages);
+
+// The caption of the application log's last line.
+QString LastCaption(const QString& strAppLog);
+
+// The other window and the main window in front in turn, until the other
+// window's entry, of that caption, is the last line written, with the main
+// window in front: the main window's entry is then the open one. False when
+// that does not happen within a minute.
+bool WriteEntryOf(const XSession& session, const QString& strOther, const QString& strCaption,
+                  const QString& strMain, const QString& strAppLog);
+
 // Opens the tray icon's menu and chooses its last item, Exit; false when the menu does not show.
 bool ExitThroughTrayMenu(const XSession& session, qint64 pid, const QString& strTray);
 

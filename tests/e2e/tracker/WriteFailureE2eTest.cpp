@@ -8,24 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 using namespace std::chrono_literals;
 using namespace hv_e2e;
-
-namespace {
-
-// The caption of the application log's last line.
-QString LastCaption(const QString& strFile)
-{
-    const QStringList lines = ReadText(strFile).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? QString() : lines.last().section(u'\u00a4', 2, 2);
-}
-
-} // namespace
 
 TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
 {
@@ -44,13 +32,10 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     QFile::remove(strMessages);
     WriteQuietSettings(strHome);
 
-    QProcess* pHourvane = StartHourvane(session, strMessages);
-    ASSERT_TRUE(pHourvane) << ReadText(strMessages).toStdString();
-    // The window starts hidden: the program's one window is its tray icon, which shows the window.
-    const std::optional<QString> tray = WaitForTrayIcon(session, pHourvane->processId());
-    ASSERT_TRUE(tray) << "no tray icon";
-    const QString strMain = ShowMainWindow(session, pHourvane->processId(), *tray);
-    ASSERT_FALSE(strMain.isEmpty()) << "the main window does not show";
+    const ShownHourvane hourvane = StartAndShowMainWindow(session, strMessages);
+    ASSERT_TRUE(hourvane.strError.isEmpty()) << hourvane.strError.toStdString();
+    QProcess* pHourvane = hourvane.pProcess;
+    const QString& strMain = hourvane.strMain;
 
     // Another window and the main window in front in turn, until the other
     // window's entry is written with the main window in front: the main
@@ -59,19 +44,8 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     session.Start(QStringLiteral(HV_XWINDOW_HELPER_PATH), {QStringLiteral("Gamma")});
     const auto other = session.WaitForWindow(QStringLiteral("^Gamma$"));
     ASSERT_TRUE(other);
-    auto activate = [&](const QString& strWindow) {
-        session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), strWindow});
-    };
-    bool fMainOpen = false;
-    QDeadlineTimer deadline(60s);
-    while (!fMainOpen && !deadline.hasExpired()) {
-        const QString strBefore = ReadText(strAppLog);
-        activate(*other);
-        WaitFor([&] { return ReadText(strAppLog) != strBefore; }, 3s);
-        activate(strMain);
-        fMainOpen = WaitFor([&] { return LastCaption(strAppLog) == QLatin1String("Gamma"); }, 3s);
-    }
-    ASSERT_TRUE(fMainOpen) << ReadText(strAppLog).toStdString();
+    ASSERT_TRUE(WriteEntryOf(session, *other, QStringLiteral("Gamma"), strMain, strAppLog))
+        << ReadText(strAppLog).toStdString();
 
     ASSERT_TRUE(QDir(strFolder).removeRecursively());
     session.PressKeys(strMain, {QStringLiteral("F12")});
@@ -92,7 +66,8 @@ TEST(WriteFailureE2e, F12WithTheLogFolderGoneShowsTheErrorAndTheProgramGoesOn)
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 
     // Exit through the tray menu, its last item, once the menu shows.
-    ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), *tray)) << "the tray menu does not show";
+    ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), hourvane.strTray))
+        << "the tray menu does not show";
     ASSERT_TRUE(WaitForExit(*pHourvane, 20s)) << "Hourvane did not end";
     EXPECT_TRUE(EndedNormally(*pHourvane, strMessages));
     // Nothing was written after the folder went.
