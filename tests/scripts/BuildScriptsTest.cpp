@@ -125,16 +125,16 @@ TEST_F(BuildScripts, BuildJobsFollowTheParallelLevel)
 }
 
 // CI runs every test as test.sh does, then the end-to-end tests once more as
-// uid 1000 in a user namespace, whatever became of the first run, so a test
-// that needs root's rights or the system's pkexec fails there; it fails when
-// either run does.
+// the real uid 1000, whatever became of the first run, so a test that needs
+// root's rights or the system's pkexec fails there; it fails when either run
+// does.
 TEST_F(BuildScripts, CiRunsTheEndToEndTestsAgainAsUid1000)
 {
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + QStringLiteral("/.ci")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(HV_SOURCE_DIR "/.ci/run"), m_dir.path() + QStringLiteral("/.ci/run")));
     const QStringList calls{
         QStringLiteral("test.sh "),
-        QStringLiteral("unshare --user --map-user=1000 --map-group=1000 ctest --test-dir build --output-on-failure "
+        QStringLiteral("unshare --mount .ci/as-uid-1000 ctest --test-dir build --output-on-failure "
                        "--no-tests=error --tests-regex ^(hv|vu)_e2e_tests\\.AllInOneProcess$")};
     struct Case {
         const char* pszName;

@@ -384,7 +384,10 @@ std::optional<QString> CheckAndAskToUpdate(const XSession& session, const QStrin
 }
 
 // Every start through pkexec goes to a stand-in, never to the system's, which
-// would ask for a password, or fail where no polkit agent runs.
+// would ask for a password, or fail where no polkit agent runs. In a user
+// namespace the system's pkexec is no setuid program and ends with 127, which
+// the updater takes for a refusal: so each test of this road checks that the
+// stand-in answered.
 
 // A stand-in for the system's pkexec: it records how it answered and,
 // after the moment a user takes at the prompt, refuses as pkexec does when its
@@ -433,30 +436,45 @@ QProcess* StartAsUser(XSession& session, const QString& strStandIn, const QStrin
 const char* const kNoPkexec =
     "pkexec is not installed (scripts/install-deps.sh installs it): there is nothing to mount the stand-in over";
 
-// The stand-in in the private HOME, for its owner alone; strLog records how it answered.
-QString WriteStandInPkexec(const QString& strLog)
-{
+// The update as an ordinary user, through the stand-in, which every test here
+// asks; the stand-in and its record in the private HOME, for their owner alone.
+class InstallRoadE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The road through pkexec is the one users take: it is tested here, not skipped.
+        ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))) << kNoPkexec;
+        ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+        ASSERT_TRUE(tree.Ok());
+        session.WithoutSystemBus();
+        session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
+        vu_test::WriteBytes(strStandIn, StandInPkexec(strLog));
+        ASSERT_TRUE(QFile::setPermissions(strStandIn,
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    // Whatever a test expects of pkexec, the stand-in gave it: without its
+    // mark, the answer came from elsewhere.
+    void TearDown() override
+    {
+        const QByteArray log = ReadAll(strLog);
+        EXPECT_TRUE(log.startsWith("handed over ") || log.startsWith("refused "))
+            << "the stand-in for pkexec was not asked: " << log.toStdString();
+    }
+
+    QProcess* StartUpdater() { return StartAsUser(session, strStandIn, tree.Updater()); }
+
     const QString strStandIn = QDir::homePath() + QStringLiteral("/pkexec-stand-in");
-    vu_test::WriteBytes(strStandIn, StandInPkexec(strLog));
-    EXPECT_TRUE(QFile::setPermissions(strStandIn,
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    return strStandIn;
-}
+    const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
+    XSession session;
+    TestHttpServer server;
+    InstallTree tree;
+};
 
 } // namespace
 
-TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceeds)
+TEST_F(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceeds)
 {
-    // The updater runs as an ordinary user, who is asked through pkexec: the stand-in answers, never the system's.
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))) << kNoPkexec;
-    XSession session;
-    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
-    TestHttpServer server;
-    InstallTree tree;
-    ASSERT_TRUE(tree.Ok());
-    session.WithoutSystemBus();
-    session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
-
     // A module of the product at 3.1.0.7; its installer puts 3.1.0.8 in place.
     const QString strTools = QFileInfo(tree.Hourvane()).path() + QStringLiteral("/HvTools");
     const QString strNew = QDir::homePath() + QStringLiteral("/new/HvTools");
@@ -486,8 +504,7 @@ TEST(InstallRoadE2e, AnsweredYesTheInstallerReplacesTheModuleAndTheUpdateSucceed
     });
     ASSERT_TRUE(strError.isEmpty()) << strError;
 
-    const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
-    QProcess* pUpdater = StartAsUser(session, WriteStandInPkexec(strLog), tree.Updater());
+    QProcess* pUpdater = StartUpdater();
     const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
     ASSERT_TRUE(window) << "the updater shows no window";
     const QList<QIcon> icons = vu::icons::ImageList();
@@ -602,22 +619,10 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
 // The updater's own row listed before another out-of-date module: that
 // module is installed first and awaited, the updater's own installer is
 // started last, and the updater ends only once both have been handed over.
-TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
+TEST_F(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
 {
-    // The road through pkexec is the one users take: it is tested here, not skipped.
-    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/usr/bin/pkexec"))) << kNoPkexec;
-    XSession session;
-    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
-    TestHttpServer server;
-    InstallTree tree;
-    ASSERT_TRUE(tree.Ok());
-    session.WithoutSystemBus();
-    session.SetEnvironmentVariable(QStringLiteral("GIO_USE_NETWORK_MONITOR"), QStringLiteral("base"));
-
     // A decoy first on the search path, where any program of the session could put one.
     const QString strBin = QDir::homePath() + QStringLiteral("/bin");
-    const QString strLog = QDir::homePath() + QStringLiteral("/pkexec.log");
-    const QString strStandIn = WriteStandInPkexec(strLog);
     QDir().mkpath(strBin);
     vu_test::WriteBytes(strBin + QStringLiteral("/pkexec"),
                         "#!/bin/sh\necho 'the search path' >>'" + strLog.toUtf8() + "'\nexit 127\n");
@@ -651,7 +656,7 @@ TEST(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     });
     ASSERT_TRUE(strError.isEmpty()) << strError;
 
-    QProcess* pUpdater = StartAsUser(session, strStandIn, tree.Updater());
+    QProcess* pUpdater = StartUpdater();
     const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
     ASSERT_TRUE(window) << "the updater shows no window";
     const auto question = CheckAndAskToUpdate(session, *window);
