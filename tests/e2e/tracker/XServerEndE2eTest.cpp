@@ -138,6 +138,11 @@ TEST(XServerEndE2e, HourvaneEndsWithoutACrashAndLeavesNoReaderWhenTheServerEndsD
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.Address().isEmpty());
     UsePrivateSessionBus(session, bus);
+    // Qt's exit(1) tears nothing of the program down, so what a leak check finds
+    // then is no fault; a sanitizer's report of a crash still ends it by a signal.
+    const QString strAsan = qEnvironmentVariable("ASAN_OPTIONS");
+    session.SetEnvironmentVariable(QStringLiteral("ASAN_OPTIONS"),
+                                   (strAsan.isEmpty() ? QString() : strAsan + u':') + QStringLiteral("detect_leaks=0"));
 
     const QString strHome = QDir::homePath();
     const QString strMessages = strHome + QStringLiteral("/.config/Hourvane/HVN_AppMessage.log");
