@@ -146,20 +146,19 @@ TEST(XServerEndE2e, HourvaneEndsWithoutACrashAndLeavesNoReaderWhenTheServerEndsD
 
     const QString strHome = QDir::homePath();
     const QString strMessages = strHome + QStringLiteral("/.config/Hourvane/HVN_AppMessage.log");
-    const QString strAppLog = strHome + QStringLiteral("/Documents/Hourvane/DBAppReg.dat");
     WriteQuietSettings(strHome);
 
     const ShownHourvane hourvane = StartAndShowMainWindow(session, strMessages);
     ASSERT_TRUE(hourvane.strError.isEmpty()) << hourvane.strError.toStdString();
     QProcess* pHourvane = hourvane.pProcess;
 
-    // Once the helper's entry is written, the main window draws its row and
-    // asks for its icon.
+    // Once the helper's window is in front, the main window's log lists it and
+    // asks for its icon. The server ends as soon as the drawing is under way:
+    // a picture that takes too long is given up after a few seconds.
     session.Start(strHelper, {QStringLiteral("Alpha")});
     const auto alpha = session.WaitForWindow(QStringLiteral("^Alpha$"));
     ASSERT_TRUE(alpha);
-    ASSERT_TRUE(WriteEntryOf(session, *alpha, QStringLiteral("Alpha"), hourvane.strMain, strAppLog))
-        << "the helper's entry was not written";
+    session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *alpha});
     ASSERT_TRUE(WaitFor([&] { return PictureBeingDrawn(pHourvane->processId()); }, 60s))
         << "the picture is not being drawn";
 
