@@ -70,6 +70,15 @@ bool WaitForExit(QProcess& process, std::chrono::milliseconds timeout)
     return process.state() == QProcess::NotRunning || process.waitForFinished(int(timeout.count()));
 }
 
+QString HowItEnded(const QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning)
+        return QStringLiteral("running");
+    // Of a process that a signal ended, Qt gives the signal's number as its exit code.
+    return (process.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal ") : QStringLiteral("exit code ")) +
+           QString::number(process.exitCode());
+}
+
 XSession::XSession(Tray tray)
 {
     if (!m_files.isValid())
@@ -172,6 +181,13 @@ bool XSession::RestartWindowManager(Tray tray)
     return StartWindowManager(tray);
 }
 
+bool XSession::EndServer()
+{
+    if (m_server)
+        Stop(*m_server);
+    return !m_server || m_server->state() == QProcess::NotRunning;
+}
+
 bool XSession::WindowManagerReady() const
 {
     // The root names the check window, the check window names itself and
@@ -193,9 +209,7 @@ QString XSession::WindowManagerFailure(const QString& strWhat) const
 {
     QString strText = strWhat + QStringLiteral(" on ") + m_strDisplay;
     if (m_windowManager->state() == QProcess::NotRunning)
-        strText += m_windowManager->exitStatus() == QProcess::CrashExit
-                       ? QStringLiteral("; it crashed")
-                       : QStringLiteral("; exit code ") + QString::number(m_windowManager->exitCode());
+        strText += QStringLiteral("; ") + HowItEnded(*m_windowManager);
     strText += QStringLiteral("; its output: [") + FileText(m_files.filePath(QStringLiteral("jwm.log"))).trimmed() +
                QStringLiteral("]; root's check: [") +
                Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})

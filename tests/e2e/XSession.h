@@ -63,6 +63,9 @@ public:
     // (and Error() says why) when the new one did not take the screen.
     bool RestartWindowManager(Tray tray);
 
+    // Ends the X server, as at logout, and waits until it is gone; false when it is not.
+    bool EndServer();
+
 private:
     bool StartServer();
     bool StartWindowManager(Tray tray);
@@ -96,3 +99,6 @@ private:
 
 // Waits until the process ends; false on time-out.
 bool WaitForExit(QProcess& process, std::chrono::milliseconds timeout);
+
+// How the process ended: "exit code 1", "signal 11", or "running".
+QString HowItEnded(const QProcess& process);
