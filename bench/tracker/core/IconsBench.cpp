@@ -4,6 +4,7 @@
 // the limit; and of desktop entries whose Icon= is far longer than a path.
 #include "BenchSupport.h"
 
+#include "DesktopFixture.h"
 #include "Pictures.h"
 #include "ScopedGlobal.h"
 
@@ -23,7 +24,7 @@ constexpr int kPrograms = 8;
 qint64 PeakOfDrawingAll(benchmark::State& state, const QStringList& programs)
 {
     testing_support::ScopedGlobal::Options options;
-    options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+    options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
     const platform::IProgramIcons& icons = *options.programIcons;
     testing_support::ScopedGlobal global(std::move(options));
     state.ResumeTiming();
