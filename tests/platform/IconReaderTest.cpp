@@ -3,6 +3,7 @@
 // memory than the reader's limit shows no icon and leaves this process as it
 // was; an answer other than what was asked counts as none; the next picture
 // still gets its own.
+#include "ChildProcesses.h"
 #include "DesktopFixture.h"
 #include "Pictures.h"
 #include "QtPrinters.h"
@@ -29,28 +30,12 @@ using testing_support::WaitUntil;
 
 namespace {
 
-// The readers this process started that still run (an ended one waiting to
-// be reaped does not count).
-QList<pid_t> RunningReaders()
+// The readers this process started that still run.
+QList<qint64> RunningReaders()
 {
-    QList<pid_t> readers;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& strPid : entries) {
-        bool fNumber = false;
-        const pid_t pid = pid_t(strPid.toInt(&fNumber));
-        if (!fNumber)
-            continue;
-        QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = file.readAll();
-        // pid (name) state ppid ...
-        const qsizetype close = stat.lastIndexOf(')');
-        const QByteArray name = stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1);
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (name == "hv_icon_reader" && fields.size() > 1 && fields[0] != "Z" && fields[1].toInt() == ::getpid())
-            readers << pid;
-    }
+    QList<qint64> readers;
+    for (const testing_support::ChildProcess& child : testing_support::RunningChildren(::getpid(), "hv_icon_reader"))
+        readers << child.pid;
     return readers;
 }
 
@@ -139,11 +124,11 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
         ASSERT_TRUE(WaitForIndex(*pIcons));
         EXPECT_FALSE(pIcons->IconOf(strSlow).has_value());
         EXPECT_FALSE(pIcons->IconOf(strNext).has_value());
-        QList<pid_t> readers;
+        QList<qint64> readers;
         ASSERT_TRUE(WaitUntil([&] { return !(readers = RunningReaders()).isEmpty(); }));
         ASSERT_EQ(readers.size(), 1);
         if (c.intSignal != 0) {
-            ASSERT_EQ(::kill(readers.first(), c.intSignal), 0);
+            ASSERT_EQ(::kill(pid_t(readers.first()), c.intSignal), 0);
         }
 
         std::map<QString, QIcon> icons = IconsOf(*pIcons, {strSlow, strNext});

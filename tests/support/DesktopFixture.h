@@ -49,9 +49,10 @@ private:
 };
 
 // The program icons as Hourvane reads them, through this build's icon reader;
-// deadline: how long one picture may take.
-std::unique_ptr<platform::IProgramIcons> ProgramIcons(
-    const QList<int>& sizes, std::chrono::milliseconds deadline = platform::IconReaderOptions().deadline);
+// deadline: how long one picture may take (by default long enough for a
+// busy machine and the sanitizer build: tests of the deadline set their own).
+std::unique_ptr<platform::IProgramIcons> ProgramIcons(const QList<int>& sizes,
+                                                      std::chrono::milliseconds deadline = std::chrono::minutes(1));
 
 // Lets events in, asking for icons with fnAsk each time, until the program
 // icons read nothing more; false when that did not happen in time.

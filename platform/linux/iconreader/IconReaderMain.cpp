@@ -124,7 +124,10 @@ int main(int argc, char** argv)
     // One heap: each thread's own arena would reserve 64 MB of the limit, and
     // Qt scales large images on a thread per processor.
     ::mallopt(M_ARENA_MAX, 1);
+    // No display, and no platform theme that would open one behind Qt's back.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char* pszName : {"QT_QPA_PLATFORMTHEME", "DISPLAY", "WAYLAND_DISPLAY"})
+        qunsetenv(pszName);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     qInstallMessageHandler(DropMessage);

@@ -1,6 +1,7 @@
 // Hourvane itself in a real X session: the Exit command ends the program at
 // once while its icon reader still draws the picture of a program's icon, a
 // picture that takes minutes, and no reader outlives it.
+#include "ChildProcesses.h"
 #include "HourvaneE2e.h"
 #include "Pictures.h"
 #include "QtPrinters.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace hv_e2e;
@@ -24,32 +24,6 @@ bool WriteFile(const QString& strFile, const QByteArray& bytes)
 {
     QFile file(strFile);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Hourvane's icon readers that still run (an ended one waiting to be reaped
-// does not count), with the processor time each has taken, in seconds.
-QList<QPair<qint64, double>> RunningReaders(qint64 parent)
-{
-    QList<QPair<qint64, double>> readers;
-    for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString strStat = ReadText(QStringLiteral("/proc/") + strPid + QStringLiteral("/stat"));
-        const qsizetype close = strStat.lastIndexOf(u')');
-        if (close < 0 || strStat.mid(strStat.indexOf(u'(') + 1, close - strStat.indexOf(u'(') - 1) !=
-                             QLatin1String("hv_icon_reader"))
-            continue;
-        // Fields after the name: state, parent, ...; utime and stime are the 12th and 13th.
-        const QStringList fields = strStat.mid(close + 2).split(u' ');
-        if (fields.size() > 12 && fields[0] != u"Z" && fields[1].toLongLong() == parent)
-            readers.append({strPid.toLongLong(),
-                            (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK))});
-    }
-    return readers;
-}
-
-bool Running(qint64 pid)
-{
-    const QString strStat = ReadText(QStringLiteral("/proc/%1/stat").arg(pid));
-    return !strStat.isEmpty() && strStat.mid(strStat.lastIndexOf(u')') + 2, 1) != u"Z";
 }
 
 } // namespace
@@ -96,10 +70,10 @@ TEST(ExitE2e, ExitEndsTheProgramWhileTheIconReaderStillDraws)
     qint64 reader = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
-            const auto readers = RunningReaders(pHourvane->processId());
-            if (readers.size() != 1 || readers.first().second < 0.3)
+            const auto readers = testing_support::RunningChildren(pHourvane->processId(), "hv_icon_reader");
+            if (readers.size() != 1 || readers.first().dblCpuSeconds < 0.3)
                 return false;
-            reader = readers.first().first;
+            reader = readers.first().pid;
             return true;
         },
         60s))
@@ -109,5 +83,5 @@ TEST(ExitE2e, ExitEndsTheProgramWhileTheIconReaderStillDraws)
         << "the tray menu does not show";
     ASSERT_TRUE(WaitForExit(*pHourvane, 10s)) << "Hourvane did not end while the picture was drawn";
     EXPECT_TRUE(EndedNormally(*pHourvane, strMessages));
-    EXPECT_TRUE(WaitFor([&] { return !Running(reader); }, 10s)) << "the reader outlived Hourvane";
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::IsRunning(reader); }, 10s)) << "the reader outlived Hourvane";
 }
