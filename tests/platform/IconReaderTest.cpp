@@ -108,7 +108,8 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
     const Case cases[] = {
         {"past the deadline", 0, 3s},
         {"killed", SIGKILL, 10min},
-        {"crashed", SIGSEGV, 10min},
+        // A crash; SIGSEGV would first go to the sanitizer build's own handler.
+        {"aborted", SIGABRT, 10min},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);

@@ -16,12 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRandomGenerator>
 
 #include <unistd.h>
 
@@ -139,16 +141,19 @@ qint64 ReaderStatusBytes(const char* pszField)
     return -1;
 }
 
-// Asks for every program's icon until all are known.
+// Asks for every program's icon, then lets events in until nothing is read
+// any more, until all are known: asking again at every event would measure
+// the asking.
 void WaitForAll(platform::IProgramIcons& icons, const QStringList& programs)
 {
     for (;;) {
         bool fAll = true;
         for (const QString& strProgram : programs)
             fAll &= icons.IconOf(strProgram).has_value();
-        if (fAll && !icons.Reading())
+        if (fAll)
             return;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (icons.Reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 
@@ -206,17 +211,29 @@ void BM_ThreeHundredIconsThroughTheReader(benchmark::State& state)
 }
 BENCHMARK(BM_ThreeHundredIconsThroughTheReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The largest picture the checks let through: a drawing of a 4096-pixel
-// canvas embedding a 4096-pixel picture, drawn by the reader; its peak
-// address space and resident memory, against its limit.
+// The largest picture the checks let through, near enough: a drawing of a
+// 4096-pixel canvas, near 16 MiB, embedding a 4096-pixel picture and one of
+// noise that packs to nothing, drawn by the reader; its peak address space
+// and resident memory, against its limit.
 void BM_ReaderAtTheLargestPictureAllowed(benchmark::State& state)
 {
     benchsupport::PrivateDataFolders data;
     const QString strPicture = data.Path() + QStringLiteral("/pics/large.svg");
-    QByteArray svg = testing_support::SvgEmbedding(testing_support::GreyPng(4096, 4096), 1);
-    svg.replace("width=\"16\" height=\"16\"", "width=\"4096\" height=\"4096\"");
-    if (!WriteFile(strPicture, svg)) {
-        state.SkipWithError("the picture could not be written");
+    QImage noise(1800, 1500, QImage::Format_ARGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* pLine = reinterpret_cast<quint32*>(noise.scanLine(y));
+        QRandomGenerator::global()->fillRange(pLine, noise.width());
+    }
+    QByteArray noisePng;
+    QBuffer buffer(&noisePng);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "png", 0);
+    QByteArray svg = testing_support::SvgEmbedding(testing_support::EncodedPicture(4096, 4096, "png"), 1);
+    svg.replace("</svg>", "<image width=\"16\" height=\"16\" xlink:href=\"data:image/png;base64," +
+                              noisePng.toBase64() + "\"/></svg>");
+    svg.replace("width=\"16\" height=\"16\">", "width=\"4096\" height=\"4096\">");
+    if (svg.size() > platform::kMaxIconFileBytes || !WriteFile(strPicture, svg)) {
+        state.SkipWithError("the picture could not be written within the cap");
         return;
     }
     data.Entry(QStringLiteral("large"), "/opt/hvbench/large", strPicture.toUtf8());
@@ -231,6 +248,7 @@ void BM_ReaderAtTheLargestPictureAllowed(benchmark::State& state)
         i64PeakRss = std::max(i64PeakRss, ReaderStatusBytes("VmHWM:"));
     }
     state.counters["shown"] = fShown ? 1 : 0;
+    state.counters["file_MB"] = double(svg.size()) / benchsupport::kMB;
     state.counters["reader_peak_VM_MB"] = double(i64Peak) / benchsupport::kMB;
     state.counters["reader_peak_RSS_MB"] = double(i64PeakRss) / benchsupport::kMB;
 }
@@ -274,7 +292,7 @@ void BM_HostilePictures(benchmark::State& state)
     }
     data.Entry(QStringLiteral("hostile"), "/opt/hvbench/hostile", icon);
     RunDrawingAll(state, {QStringLiteral("/opt/hvbench/hostile")});
-    state.counters["process_HWM_MB"] = double(benchsupport::StatusBytes("VmHWM:")) / benchsupport::kMB;
+    state.counters["process_HWM_MB"] = double(benchsupport::StatusBytes("VmHWM")) / benchsupport::kMB;
 }
 BENCHMARK(BM_HostilePictures)->DenseRange(0, 3)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -54,18 +54,20 @@ std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes, const
 inline constexpr int kMaxIconCanvas = 4096;
 inline constexpr qint64 kMaxIconFileBytes = qint64(16) << 20;
 
-// A picture file read at each size (fitted into a square of that side),
-// opened without blocking, in this process (the icon reader calls it); none when it is no regular file, larger than
-// kMaxIconFileBytes, or not a picture as the overload below reads it.
+// A picture file read at each size (fitted into a square of that side), in
+// this process (the icon reader calls it), opened without blocking; none when
+// it is no regular file, larger than kMaxIconFileBytes, or not a picture as
+// the overload below reads it.
 QList<QImage> ReadIconPicture(const QString& strFile, const QList<int>& sizes);
 
 // The same from an open device, of which at most kMaxIconFileBytes + 1 bytes
 // are read (more means none). Only the formats of desktop icons, by their
 // bytes: PNG, XPM and SVG that is not compressed; an SVG only when it names
-// no other file and embeds only PNG or XPM pictures. None when the header
-// gives a canvas wider or higher than kMaxIconCanvas (refused before anything
-// is decoded) or when decoding would need more than such a canvas at four
-// bytes a pixel, a picture inside a picture included.
+// no other file and embeds only PNG or XPM pictures, as Qt tells their
+// format. None when the header gives a canvas wider or higher than
+// kMaxIconCanvas (refused before anything is decoded) or when decoding would
+// need more than such a canvas at four bytes a pixel, a picture inside a
+// picture included.
 QList<QImage> ReadIconPicture(QIODevice& device, const QList<int>& sizes);
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <csignal>
@@ -27,10 +28,10 @@ namespace {
 
 using platform::iconreader::Request;
 
-// Room for Qt with its offscreen platform, fonts and the SVG engine, and for
-// one picture at the limits Hourvane's checks allow (a 64 MB canvas, the
-// 16 MiB file read once, a scaled copy). Measured with bench's
-// hv_bench_icons; see DEVELOPERS.md.
+// Room for Qt with its offscreen platform, fonts and the SVG engine (140 MB
+// of address space), and for one picture at the limits Hourvane's checks
+// allow: the largest such drawing took the reader to 283 MB here
+// (hv_bench_icons), so this leaves it half as much again.
 constexpr rlim_t kAddressSpaceBytes = rlim_t(512) << 20;
 
 // Exit codes, for whoever reads them.
@@ -131,6 +132,10 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     qInstallMessageHandler(DropMessage);
+    // Qt scales and converts large images on a thread per processor, and each
+    // thread's stack comes out of the limit: on a machine of many processors
+    // that alone would use it up.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // What Qt's start may have tried in vain is no picture's failure.
     iconreader::TakeAllocationFailure();
     try {
