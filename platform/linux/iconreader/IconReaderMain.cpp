@@ -79,9 +79,12 @@ QList<QImage> ThemeImages(const Request& request)
         const QIcon icon = QIcon::fromTheme(request.strTarget);
         QList<QImage> images;
         for (const int side : request.sizes) {
-            const QImage image = icon.pixmap(QSize(side, side)).toImage();
+            QImage image = icon.pixmap(QSize(side, side)).toImage();
             if (image.isNull())
                 return {};
+            // A scale factor in the environment makes pixmaps larger than asked.
+            if (image.width() > side || image.height() > side)
+                image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             images << image;
         }
         return images;
@@ -110,8 +113,8 @@ QList<QImage> Images(const Request& request)
 
 int main(int argc, char** argv)
 {
-    // Dies with Hourvane; one that died before this line was our parent
-    // already (argv[1] names it).
+    // Dies with Hourvane. A Hourvane that died before this line never sends
+    // the signal: the parent must still be the one argv[1] names.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc < 2 || ::getppid() != pid_t(std::atoll(argv[1])))
         return kOrphan;
@@ -122,8 +125,7 @@ int main(int argc, char** argv)
     const rlimit space{kAddressSpaceBytes, kAddressSpaceBytes};
     ::setrlimit(RLIMIT_AS, &space);
 #endif
-    // One heap: each thread's own arena would reserve 64 MB of the limit, and
-    // Qt scales large images on a thread per processor.
+    // One heap: each thread's own arena would reserve 64 MB of the limit.
     ::mallopt(M_ARENA_MAX, 1);
     // No display, and no platform theme that would open one behind Qt's back.
     qputenv("QT_QPA_PLATFORM", "offscreen");
