@@ -135,7 +135,8 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
         std::map<QString, QIcon> icons = IconsOf(*pIcons, {strSlow, strNext});
         EXPECT_TRUE(icons[strSlow].isNull());
         EXPECT_EQ(CentreOf(icons[strNext]), QColor(Qt::blue));
-        EXPECT_FALSE(RunningReaders().contains(readers.first()));
+        // Killed: it ends as soon as the kernel has taken it down.
+        EXPECT_TRUE(WaitUntil([&] { return !RunningReaders().contains(readers.first()); }));
         const std::optional<QIcon> again = pIcons->IconOf(strSlow);
         ASSERT_TRUE(again.has_value());
         EXPECT_TRUE(again->isNull());
