@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-qpa-plugins
+  libqt6gui6 # its offscreen platform plugin runs the icon reader without a display
   libxcb1-dev libxcb-res0-dev
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
   curl # the download benchmark's baseline

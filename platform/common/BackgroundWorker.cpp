@@ -1,22 +1,17 @@
 #include "platform/BackgroundWorker.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
 namespace platform {
-namespace {
-std::atomic<int> s_intThreads{0};
-} // namespace
 
 struct BackgroundWorker::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
+    std::stop_source stop;
     QObject* pReceiver = nullptr;
-    bool fBusy = false;
-    bool fGone = false;
 };
 
 void BackgroundWorker::RunJobs(std::shared_ptr<State> state)
@@ -25,33 +20,28 @@ void BackgroundWorker::RunJobs(std::shared_ptr<State> state)
         Job fnJob;
         {
             std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->fGone || !state->jobs.empty(); });
-            if (state->fGone)
+            state->wake.wait(lock, [&] { return state->stop.stop_requested() || !state->jobs.empty(); });
+            if (state->stop.stop_requested())
                 break;
             fnJob = std::move(state->jobs.front());
             state->jobs.pop_front();
-            state->fBusy = true;
         }
         HandBack fnBack;
         try {
-            fnBack = fnJob();
+            fnBack = fnJob(state->stop.get_token());
         } catch (...) {
             // A job reports its own errors through what it hands back.
         }
         fnJob = nullptr;
         {
-            // Posted under the lock: the receiver cannot go meanwhile, and
-            // its destruction removes what was posted before.
+            // Posted under the lock: the receiver cannot go meanwhile.
             std::lock_guard lock(state->mutex);
-            state->fBusy = false;
-            if (!state->fGone && fnBack)
+            if (!state->stop.stop_requested() && fnBack)
                 QMetaObject::invokeMethod(state->pReceiver, std::move(fnBack), Qt::QueuedConnection);
         }
         // Dropped here, on this thread, when the worker has gone.
         fnBack = nullptr;
     }
-    state.reset();
-    --s_intThreads;
 }
 
 BackgroundWorker::BackgroundWorker()
@@ -62,20 +52,13 @@ BackgroundWorker::BackgroundWorker()
 
 BackgroundWorker::~BackgroundWorker()
 {
-    bool fBusy = false;
     {
         std::lock_guard lock(m_state->mutex);
-        m_state->fGone = true;
+        m_state->stop.request_stop();
         m_state->jobs.clear();
-        fBusy = m_state->fBusy;
     }
     m_state->wake.notify_all();
-    if (!m_thread.joinable())
-        return;
-    // An idle thread ends at once; a running job is not waited for.
-    if (fBusy)
-        m_thread.detach();
-    else
+    if (m_thread.joinable())
         m_thread.join();
 }
 
@@ -85,21 +68,9 @@ void BackgroundWorker::Post(Job fnJob)
         std::lock_guard lock(m_state->mutex);
         m_state->jobs.push_back(std::move(fnJob));
     }
-    if (!m_thread.joinable()) {
-        ++s_intThreads;
-        try {
-            m_thread = std::thread(RunJobs, m_state);
-        } catch (...) {
-            --s_intThreads;
-            throw;
-        }
-    }
+    if (!m_thread.joinable())
+        m_thread = std::thread(RunJobs, m_state);
     m_state->wake.notify_one();
-}
-
-int BackgroundWorker::ThreadsRunning()
-{
-    return s_intThreads.load();
 }
 
 } // namespace platform

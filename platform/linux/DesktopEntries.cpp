@@ -8,11 +8,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -232,18 +233,30 @@ QString DesktopExecProgram(const QString& strExec)
 
 bool IsLauncherProgram(const QString& strProgram)
 {
-    // Stems that come with a version (python3.11, perl5.36, lua5.4 ...).
-    static const QRegularExpression kLaunchers(QStringLiteral(
-        "^(?:(?:python|pypy|perl|ruby|php|lua|luajit|tclsh|wish|node|java|electron|mono|pwsh)[0-9.]*"
-        "|sh|bash|dash|zsh|ksh|mksh|csh|tcsh|fish|busybox|env|nodejs|javaw|wine|wine64|wine-stable|flatpak|snap"
-        "|dotnet|gjs|sudo|doas|pkexec|su|xdg-open|exo-open|gtk-launch|gio|kde-open|kde-open5|kioclient"
-        "|kioclient5|nice|ionice|nohup|setsid|stdbuf|timeout|taskset|firejail|bwrap|systemd-run|gamemoderun"
-        "|prime-run|optirun|primusrun|torsocks|proxychains|proxychains4|dbus-launch|dbus-run-session"
-        "|appimage-run|steam-run)$"));
-    return kLaunchers.match(QFileInfo(strProgram).fileName()).hasMatch();
+    // Plain arrays, no static object with a destructor: the index thread
+    // reads them, and Qt's exit(1) at a lost display runs static teardown
+    // under it. Stems that come with a version (python3.11, perl5.36, lua5.4 ...).
+    static constexpr std::string_view kVersioned[] = {"python", "pypy", "perl", "ruby",  "php",      "lua", "luajit",
+                                                      "tclsh",  "wish", "node", "java",  "electron", "mono", "pwsh"};
+    static constexpr std::string_view kNames[] = {
+        "sh",           "bash",        "dash",       "zsh",         "ksh",          "mksh",
+        "csh",          "tcsh",        "fish",       "busybox",     "env",          "nodejs",
+        "javaw",        "wine",        "wine64",     "wine-stable", "flatpak",      "snap",
+        "dotnet",       "gjs",         "sudo",       "doas",        "pkexec",       "su",
+        "xdg-open",     "exo-open",    "gtk-launch", "gio",         "kde-open",     "kde-open5",
+        "kioclient",    "kioclient5",  "nice",       "ionice",      "nohup",        "setsid",
+        "stdbuf",       "timeout",     "taskset",    "firejail",    "bwrap",        "systemd-run",
+        "gamemoderun",  "prime-run",   "optirun",    "primusrun",   "torsocks",     "proxychains",
+        "proxychains4", "dbus-launch", "dbus-run-session", "appimage-run", "steam-run"};
+    const QByteArray name = QFileInfo(strProgram).fileName().toUtf8();
+    const std::string_view view(name.constData(), size_t(name.size()));
+    if (std::find(std::begin(kNames), std::end(kNames), view) != std::end(kNames))
+        return true;
+    const size_t stem = view.find_last_not_of("0123456789.") + 1;
+    return std::find(std::begin(kVersioned), std::end(kVersioned), view.substr(0, stem)) != std::end(kVersioned);
 }
 
-DesktopEntryIndex::DesktopEntryIndex()
+DesktopEntryIndex::DesktopEntryIndex(std::stop_token stop)
 {
     QSet<QString> seenIds;
     for (const QString& strData : DataFolders()) {
@@ -254,6 +267,8 @@ DesktopEntryIndex::DesktopEntryIndex()
             files << it.next();
         files.sort();
         for (const QString& strFile : files) {
+            if (stop.stop_requested())
+                return;
             // The desktop-file id: the path below applications/ with "-" for "/".
             QString strId = strFile.mid(strApps.size() + 1);
             strId.replace(u'/', u'-');

@@ -7,6 +7,7 @@
 // handed to a root shell, which execvp, and env through pkexec, would do.
 #include "platform/Services.h"
 
+#include "ChildReaper.h"
 #include "Spawn.h"
 
 #include <QCoreApplication>
@@ -20,12 +21,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <list>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,59 +37,6 @@ using spawn::ExecCheckedOrReport;
 using spawn::ExecFileOrReport;
 using spawn::ForkWithErrorPipe;
 using spawn::WaitFor;
-
-// A started child and a descriptor that becomes readable when it ends (-1
-// where the kernel has no pidfds).
-struct Child {
-    pid_t pid = -1;
-    int pidFd = -1;
-};
-
-// glibc 2.36 declares pidfd_open without C linkage, so C++ cannot link it.
-int PidFdOpen(pid_t pid)
-{
-    return int(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-// Reaps the children that nobody waits for, as they end.
-class Reaper {
-public:
-    Reaper() = default;
-    Reaper(const Reaper&) = delete;
-    Reaper& operator=(const Reaper&) = delete;
-
-    ~Reaper()
-    {
-        for (Entry& entry : m_entries) {
-            entry.pNotifier.reset();
-            ::waitpid(entry.child.pid, nullptr, WNOHANG);
-            ::close(entry.child.pidFd);
-        }
-    }
-
-    void Adopt(const Child& child)
-    {
-        if (child.pidFd < 0)
-            return;
-        m_entries.push_back({child, std::make_unique<QSocketNotifier>(child.pidFd, QSocketNotifier::Read)});
-        const auto it = std::prev(m_entries.end());
-        QObject::connect(it->pNotifier.get(), &QSocketNotifier::activated, it->pNotifier.get(), [this, it] {
-            it->pNotifier->setEnabled(false);
-            // The notifier is inside its own signal: it goes once the event loop is back.
-            it->pNotifier.release()->deleteLater();
-            WaitFor(it->child.pid, nullptr);
-            ::close(it->child.pidFd);
-            m_entries.erase(it);
-        });
-    }
-
-private:
-    struct Entry {
-        Child child;
-        std::unique_ptr<QSocketNotifier> pNotifier;
-    };
-    std::list<Entry> m_entries;
-};
 
 // pkexec keeps neither DISPLAY nor XAUTHORITY; the starter hands them to the
 // program, which may show windows (a package, or an installer's progress).

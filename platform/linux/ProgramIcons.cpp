@@ -1,15 +1,18 @@
 // The icon of a program: the Icon= of its desktop entry, from the user's icon
-// theme or a picture file. The entries and the pictures are read on a worker
-// thread: other programs write those folders, and reading them can be slow.
+// theme or a picture file. Other programs write those folders: the entries
+// are read on a worker thread (capped text only), and every picture is
+// decoded by the icon reader, a process of its own.
 #include "platform/BackgroundWorker.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/ProgramIcons.h"
 
+#include "IconReader.h"
 #include "RegularFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -46,23 +49,14 @@ void UseXdgIconFolders()
         QIcon::setThemeName(QStringLiteral("hicolor"));
 }
 
-// The first loose picture of that name in the data folders' pixmaps/.
-QString LoosePicture(const QString& strName)
-{
-    for (const QString& strFolder : DesktopEntryIndex::PixmapFolders()) {
-        for (const char* pszExt : {".png", ".xpm", ".svg"}) {
-            const QString strFile = strFolder + u'/' + strName + QLatin1String(pszExt);
-            if (QFileInfo::exists(strFile))
-                return strFile;
-        }
-    }
-    return {};
-}
-
 class DesktopProgramIcons final : public IProgramIcons {
 public:
-    explicit DesktopProgramIcons(QList<int> sizes)
-        : m_sizes(std::move(sizes))
+    DesktopProgramIcons(QList<int> sizes, const IconReaderOptions& options)
+        : m_sizes(std::move(sizes)),
+          m_reader(options.strProgram.isEmpty() ? QCoreApplication::applicationDirPath() + u'/' +
+                                                      QLatin1String(iconreader::kProgramName)
+                                                : options.strProgram,
+                   options.deadline, options.idle)
     {
     }
 
@@ -89,11 +83,11 @@ private:
             return;
         m_fIndexStarted = true;
         UseXdgIconFolders();
-        m_worker.Post([this]() -> BackgroundWorker::HandBack {
+        m_worker.Post([this](std::stop_token stop) -> BackgroundWorker::HandBack {
             std::shared_ptr<const DesktopEntryIndex> index;
             QString strError;
             try {
-                index = std::make_shared<const DesktopEntryIndex>();
+                index = std::make_shared<const DesktopEntryIndex>(stop);
             } catch (const std::exception& e) {
                 strError = QStringLiteral("reading the desktop entries: ") + QString::fromLocal8Bit(e.what());
             }
@@ -109,8 +103,15 @@ private:
 
     std::optional<QIcon> IconFromEntry(QString strIcon)
     {
-        if (IsAbsolutePath(strIcon))
-            return Picture(strIcon);
+        if (IsAbsolutePath(strIcon)) {
+            // One icon per picture file, however entries spell its path.
+            const QString strPath = QFileInfo(strIcon).canonicalFilePath();
+            if (strPath.isEmpty())
+                return QIcon();
+            iconreader::Request request;
+            request.strTarget = strPath;
+            return Read(strPath, std::move(request));
+        }
         // Some entries name the picture's file rather than the icon.
         for (const char* pszExt : {".png", ".xpm", ".svg"}) {
             if (strIcon.endsWith(QLatin1String(pszExt), Qt::CaseInsensitive)) {
@@ -118,44 +119,35 @@ private:
                 break;
             }
         }
-        const QString strKey = QStringLiteral("theme:") + strIcon;
-        if (const auto it = m_icons.constFind(strKey); it != m_icons.cend())
-            return *it;
-        // The theme's engine reads its pictures at the theme's own sizes.
-        if (QIcon::hasThemeIcon(strIcon))
-            return *m_icons.insert(strKey, QIcon::fromTheme(strIcon));
-        const QString strLoose = LoosePicture(strIcon);
-        return strLoose.isEmpty() ? QIcon() : Picture(strLoose);
+        // The look-up this process's own theme would make, then the loose
+        // pictures of the data folders.
+        iconreader::Request request;
+        request.kind = iconreader::Request::Kind::Theme;
+        request.strTarget = strIcon;
+        request.strTheme = QIcon::themeName();
+        request.themeFolders = QIcon::themeSearchPaths();
+        request.fallbackFolders = QIcon::fallbackSearchPaths();
+        request.pixmapFolders = DesktopEntryIndex::PixmapFolders();
+        return Read(QStringLiteral("theme:") + strIcon, std::move(request));
     }
 
-    // One icon per picture file, however entries spell its path.
-    std::optional<QIcon> Picture(const QString& strFile)
+    // The icon of that key once read; nothing while the reader is at it.
+    std::optional<QIcon> Read(const QString& strKey, iconreader::Request request)
     {
-        const QString strPath = QFileInfo(strFile).canonicalFilePath();
-        if (strPath.isEmpty())
-            return QIcon();
-        if (const auto it = m_icons.constFind(strPath); it != m_icons.cend())
+        if (const auto it = m_icons.constFind(strKey); it != m_icons.cend())
             return *it;
-        if (m_reading.contains(strPath))
+        if (m_reading.contains(strKey))
             return std::nullopt;
-        m_reading.insert(strPath);
-        // The job owns what it reads with: this object may go while it runs.
-        m_worker.Post([this, strPath, sizes = m_sizes]() -> BackgroundWorker::HandBack {
-            QList<QImage> images;
-            try {
-                images = ReadIconPicture(strPath, sizes);
-            } catch (const std::exception&) {
-                // A picture that cannot be read shows no icon.
-            }
-            return [this, strPath, images] {
-                // Pixmaps are made on this thread only.
-                QIcon icon;
-                for (const QImage& image : images)
-                    icon.addPixmap(QPixmap::fromImage(image));
-                m_icons.insert(strPath, icon);
-                m_reading.remove(strPath);
-                Arrived();
-            };
+        m_reading.insert(strKey);
+        request.sizes = m_sizes;
+        m_reader.Ask(request, [this, strKey](const QList<QImage>& images) {
+            // A picture that failed is not asked for again: it keeps its null icon.
+            QIcon icon;
+            for (const QImage& image : images)
+                icon.addPixmap(QPixmap::fromImage(image));
+            m_icons.insert(strKey, icon);
+            m_reading.remove(strKey);
+            Arrived();
         });
         return std::nullopt;
     }
@@ -172,10 +164,10 @@ private:
     std::shared_ptr<const DesktopEntryIndex> m_index; // none when its build failed
     QString m_strIndexError;
     QHash<QString, QIcon> m_icons; // by theme name or canonical picture path
-    QSet<QString> m_reading;       // pictures on the worker
+    QSet<QString> m_reading;       // asked of the reader
     std::function<void()> m_fnArrived;
-    // Declared last, so it goes first: nothing it hands back runs after that,
-    // and it does not wait for a picture it is still reading.
+    // Declared last, so they go first: nothing they hand back runs after that.
+    IconReader m_reader;
     BackgroundWorker m_worker;
 };
 
@@ -222,7 +214,13 @@ bool EmbedsIconPicture(QStringView href)
     const QByteArray format = IconFormat(bytes);
     if (format != "png" && format != "xpm")
         return false;
+    // Qt tells the format by its own look at the bytes, XBM before XPM: a
+    // file that is both is decoded as XBM, whose canvas ours never saw.
     QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader::imageFormat(&buffer) != format)
+        return false;
+    buffer.close();
     QImageReader reader;
     ReadAs(reader, buffer, format);
     return WithinCanvas(reader.size());
@@ -293,10 +291,9 @@ QList<QImage> DecodeIconPicture(QByteArray bytes, const QList<int>& sizes)
 
 } // namespace
 
-std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes)
+std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes, const IconReaderOptions& options)
 {
-    LimitPictureAllocations();
-    return std::make_unique<DesktopProgramIcons>(sizes);
+    return std::make_unique<DesktopProgramIcons>(sizes, options);
 }
 
 QList<QImage> ReadIconPicture(QIODevice& device, const QList<int>& sizes)

@@ -877,7 +877,7 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
         f.Program(QLatin1String(pszName));
 
     ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
-    options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+    options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
     const platform::IProgramIcons& icons = *options.programIcons;
     ScopedGlobal g(std::move(options));
     const qint32 intGeneric = g->GetAppIcon(QStringLiteral("/usr/bin/no-entry-program"));

@@ -1,5 +1,6 @@
 // The worker that reads for the program: what it hands back runs on the
-// owner's thread, in order, and an owner that goes never waits for it.
+// owner's thread, in order, and an owner that goes stops the running job and
+// waits for it, so no thread of the worker outlives it.
 #include "Waits.h"
 
 #include "platform/BackgroundWorker.h"
@@ -10,9 +11,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,7 +27,7 @@ TEST(BackgroundWorker, JobsRunAwayFromTheOwnerAndHandBackToItInOrder)
     {
         BackgroundWorker worker;
         for (int i = 0; i < 5; ++i) {
-            worker.Post([&, i]() -> BackgroundWorker::HandBack {
+            worker.Post([&, i](std::stop_token) -> BackgroundWorker::HandBack {
                 if (std::this_thread::get_id() == owner)
                     fJobOnOwner = true;
                 return [&, i] {
@@ -44,64 +43,32 @@ TEST(BackgroundWorker, JobsRunAwayFromTheOwnerAndHandBackToItInOrder)
     EXPECT_EQ(handedBack, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-namespace {
-
-// What the job that is left running shares with the test, owned by both, so
-// that it may outlive a test that fails.
-struct SlowJob {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool fOpen = false;
+TEST(BackgroundWorker, AnOwnerThatGoesStopsTheRunningJobWaitsForItAndDropsTheRest)
+{
     std::atomic<bool> fStarted{false};
     std::atomic<bool> fFinished{false};
     std::atomic<int> intLaterJobs{0};
-
-    void Open()
-    {
-        std::lock_guard lock(mutex);
-        fOpen = true;
-        opened.notify_all();
-    }
-    // Waits for the test to open the gate; after a minute it goes on, so a
-    // worker that waits for it still ends.
-    void WaitAtGate()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait_for(lock, std::chrono::minutes(1), [&] { return fOpen; });
-    }
-};
-
-} // namespace
-
-TEST(BackgroundWorker, AnOwnerThatGoesDropsQueuedJobsAndLeavesTheRunningOneAlone)
-{
-    const int intThreadsBefore = BackgroundWorker::ThreadsRunning();
-    const auto job = std::make_shared<SlowJob>();
-    const auto pHandedBack = std::make_shared<std::atomic<bool>>(false);
+    bool fHandedBack = false;
     auto pWorker = std::make_unique<BackgroundWorker>();
-    pWorker->Post([job, pHandedBack]() -> BackgroundWorker::HandBack {
-        job->fStarted = true;
-        job->WaitAtGate();
-        job->fFinished = true;
-        return [pHandedBack] { *pHandedBack = true; };
+    // A job that would run for good unless told to stop.
+    pWorker->Post([&](std::stop_token stop) -> BackgroundWorker::HandBack {
+        fStarted = true;
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fFinished = true;
+        return [&] { fHandedBack = true; };
     });
     for (int i = 0; i < 2; ++i) {
-        pWorker->Post([job]() -> BackgroundWorker::HandBack {
-            ++job->intLaterJobs;
+        pWorker->Post([&](std::stop_token) -> BackgroundWorker::HandBack {
+            ++intLaterJobs;
             return {};
         });
     }
-    ASSERT_TRUE(WaitUntil([&] { return job->fStarted.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return fStarted.load(); }));
 
-    // Returns while the job still waits at its gate.
     pWorker.reset();
-    EXPECT_FALSE(job->fFinished.load());
-    EXPECT_EQ(BackgroundWorker::ThreadsRunning(), intThreadsBefore + 1);
-
-    job->Open();
-    ASSERT_TRUE(WaitUntil([&] { return BackgroundWorker::ThreadsRunning() == intThreadsBefore; }));
+    EXPECT_TRUE(fFinished.load());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(job->fFinished.load());
-    EXPECT_EQ(job->intLaterJobs.load(), 0);
-    EXPECT_FALSE(pHandedBack->load());
+    EXPECT_EQ(intLaterJobs.load(), 0);
+    EXPECT_FALSE(fHandedBack);
 }

@@ -7,7 +7,6 @@
 
 #include "Waits.h"
 
-#include "platform/BackgroundWorker.h"
 #include "platform/DesktopEntries.h"
 #include "platform/ProgramIcons.h"
 
@@ -15,7 +14,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -351,7 +349,7 @@ TEST(ProgramIcons, PicturesAtTheListSizesOnePerFile)
         f.Entry(QStringLiteral("a/applications/") + QLatin1String(c.pszProgram) + QStringLiteral(".desktop"),
                 c.pszProgram, c.icon);
     }
-    const auto pIcons = platform::CreateProgramIcons({16, 32});
+    const auto pIcons = testing_support::ProgramIcons({16, 32});
     std::map<std::string, QIcon> icons;
     ASSERT_TRUE(testing_support::WaitForProgramIcons(*pIcons, [&] {
         for (const Case& c : cases) {
@@ -466,6 +464,8 @@ TEST(ProgramIcons, OnlyTheFormatsOfDesktopIcons)
         {"compressed svg", Gzipped(redSvg), false},
         {"svg embedding a jpeg", SvgImage(DataAddress(testing_support::EncodedPicture(16, 16, "jpg"))), false},
         {"svg embedding a png of 5000", SvgImage(DataAddress(png5000)), false},
+        {"svg embedding a file that is xpm and xbm of 4096",
+         SvgImage(DataAddress(testing_support::XpmThatIsXbm(4096))), false},
         {"svg naming a picture file", SvgImage(strRed.toUtf8()), false},
         {"svg naming a FIFO", SvgImage(strFifo.toUtf8()), false},
         {"svg naming a FIFO through an entity",
@@ -514,43 +514,4 @@ TEST(ProgramIcons, AFileThatGrowsWhileReadIsReadNoFurtherThanTheCap)
 
     EXPECT_TRUE(platform::ReadIconPicture(file, {16, 32}).isEmpty());
     EXPECT_EQ(file.pos(), platform::kMaxIconFileBytes + 1);
-}
-
-// Going away while a picture that takes seconds is read, with more queued
-// behind it, waits for neither.
-TEST(ProgramIcons, GoingAwayWaitsForNoPicture)
-{
-    DesktopFixture f;
-    QByteArray slow = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">";
-    for (int i = 0; i < 80000; ++i)
-        slow += "<text x=\"1\" y=\"9\">a</text>";
-    f.File(QStringLiteral("pics/slow.svg"), slow + "</svg>\n");
-    for (const char* pszName : {"first", "slow", "last"}) {
-        const QString strName = QLatin1String(pszName);
-        f.Program(QStringLiteral("bin/") + strName);
-        if (strName != u"slow")
-            f.Picture(QStringLiteral("pics/") + strName + QStringLiteral(".png"), Qt::red);
-        f.Entry(QStringLiteral("a/applications/") + strName + QStringLiteral(".desktop"), pszName,
-                "@ROOT@/pics/" + QByteArray(pszName) + (strName == u"slow" ? ".svg" : ".png"));
-    }
-    const auto fnProgram = [&](const char* pszName) {
-        return f.Root() + QStringLiteral("/bin/") + QLatin1String(pszName);
-    };
-    const int intThreadsBefore = platform::BackgroundWorker::ThreadsRunning();
-    auto pIcons = platform::CreateProgramIcons({16, 32});
-    // The index first: a program without an entry then has an answer.
-    ASSERT_TRUE(
-        testing_support::WaitUntil([&] { return pIcons->IconOf(QStringLiteral("/nowhere/none")).has_value(); }));
-    for (const char* pszName : {"first", "slow", "last"})
-        EXPECT_FALSE(pIcons->IconOf(fnProgram(pszName)).has_value());
-    // Once the first has arrived, the worker goes on with the slow one.
-    ASSERT_TRUE(testing_support::WaitUntil([&] { return pIcons->IconOf(fnProgram("first")).has_value(); }));
-
-    QElapsedTimer timer;
-    timer.start();
-    pIcons.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
-    // The picture left behind is read to its end, away from this thread.
-    EXPECT_TRUE(testing_support::WaitUntil(
-        [&] { return platform::BackgroundWorker::ThreadsRunning() == intThreadsBefore; }, std::chrono::minutes(2)));
 }

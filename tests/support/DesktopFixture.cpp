@@ -46,23 +46,23 @@ void DesktopFixture::Entry(const QString& strRelPath, const QByteArray& exec, co
                          "\nExec=" + exec + "\nIcon=" + icon + '\n' + extra);
 }
 
-void DesktopFixture::ThemeIcon(const QString& strName, const QColor& color)
+void DesktopFixture::ThemeIcon(const QString& strName, const QColor& color, const QString& strData)
 {
-    WriteThemeIndex();
-    Picture(QStringLiteral("a/icons/hicolor/16x16/apps/") + strName + QStringLiteral(".png"), color);
+    WriteThemeIndex(strData);
+    Picture(strData + QStringLiteral("/icons/hicolor/16x16/apps/") + strName + QStringLiteral(".png"), color);
 }
 
 void DesktopFixture::ThemeVectorIcon(const QString& strName, const QColor& color)
 {
-    WriteThemeIndex();
+    WriteThemeIndex(QStringLiteral("a"));
     File(QStringLiteral("a/icons/hicolor/scalable/apps/") + strName + QStringLiteral(".svg"),
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
          "<rect width=\"16\" height=\"16\" fill=\"" + color.name().toLatin1() + "\"/></svg>\n");
 }
 
-void DesktopFixture::WriteThemeIndex()
+void DesktopFixture::WriteThemeIndex(const QString& strData)
 {
-    File(QStringLiteral("a/icons/hicolor/index.theme"),
+    File(strData + QStringLiteral("/icons/hicolor/index.theme"),
          "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,scalable/apps\n\n"
          "[16x16/apps]\nSize=16\nContext=Applications\nType=Threshold\n\n"
          "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nContext=Applications\nType=Scalable\n");
@@ -76,6 +76,14 @@ QString DesktopFixture::Picture(const QString& strRelPath, const QColor& color)
     image.fill(color);
     EXPECT_TRUE(image.save(strFile, "PNG")) << strFile.toStdString();
     return strFile;
+}
+
+std::unique_ptr<platform::IProgramIcons> ProgramIcons(const QList<int>& sizes, std::chrono::milliseconds deadline)
+{
+    platform::IconReaderOptions options;
+    options.strProgram = QStringLiteral(HV_ICON_READER_PATH);
+    options.deadline = deadline;
+    return platform::CreateProgramIcons(sizes, options);
 }
 
 bool WaitForProgramIcons(const platform::IProgramIcons& icons, const std::function<void()>& fnAsk)

@@ -3,6 +3,7 @@
 // time (each one writes an entry to the log), the first tick of a run with
 // the real program icons over many desktop entries, and a bare X round trip.
 #include "BenchSupport.h"
+#include "DesktopFixture.h"
 
 #include "ScopedGlobal.h"
 #include "XSession.h"
@@ -316,7 +317,7 @@ void BM_FirstTick(benchmark::State& state)
     double dblIndexMs = 0;
     for (auto _ : state) {
         testing_support::ScopedGlobal::Options options;
-        options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+        options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
         const platform::IProgramIcons& icons = *options.programIcons;
         testing_support::ScopedGlobal global(std::move(options));
         MonitorSetup s;

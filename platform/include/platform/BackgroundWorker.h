@@ -1,25 +1,28 @@
 // A thread of its own for reading that can be slow or hostile (files that
-// other programs write), which its owner never waits for.
+// other programs write). Its jobs must be bounded: the owner waits for the
+// running one when it goes.
 #pragma once
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 namespace platform {
 
 // Runs jobs one after the other on one thread, started by the first job.
-// When the worker is destroyed, jobs still queued are dropped and the one
-// that runs is left to finish alone: a job must own everything it touches,
-// and what it hands back is then dropped on its thread.
+// When the worker is destroyed, jobs still queued are dropped, the running
+// one is asked to stop through its stop token and waited for, and what it
+// hands back is dropped. No image decoding belongs here: that has a process
+// of its own (the icon reader).
 class BackgroundWorker {
 public:
     // What a job hands back: run on the thread that made the worker, from
     // its event loop, unless the worker has gone by then.
     using HandBack = std::function<void()>;
-    using Job = std::function<HandBack()>;
+    using Job = std::function<HandBack(std::stop_token)>;
 
     BackgroundWorker();
     ~BackgroundWorker();
@@ -27,12 +30,6 @@ public:
     BackgroundWorker& operator=(const BackgroundWorker&) = delete;
 
     void Post(Job fnJob);
-
-    // Worker threads of the process that have not ended, also those whose
-    // worker has gone while a job ran. Once every worker has gone, a thread
-    // counted here may still be inside the toolkit, whose teardown at exit
-    // would pull its libraries from under it.
-    static int ThreadsRunning();
 
 private:
     struct State;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <stop_token>
 #include <vector>
 
 namespace platform {
@@ -36,7 +37,9 @@ bool IsLauncherProgram(const QString& strProgram);
 // than kMaxDesktopValueBytes counts as empty.
 class DesktopEntryIndex {
 public:
-    DesktopEntryIndex();
+    // Once stop is requested no further file is read: the index is left
+    // part-made, for an owner that no longer wants it.
+    explicit DesktopEntryIndex(std::stop_token stop = {});
 
     // The Icon= of the first entry whose Exec= or TryExec= starts the program
     // (a path, compared as canonical path, or a bare name found on PATH; a

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,30 +30,44 @@ public:
     virtual bool Reading() const { return false; }
 };
 
-// Reads the desktop entries once, from the first look-up on, and pictures
-// when first asked, both on a worker thread that is never waited for: when
-// the object goes, pictures still queued are dropped and the one being read
-// is left to finish alone. Pictures are read at these sizes in pixels (the
-// sizes the lists draw). Icons found in the icon theme by name are Qt's, read
-// by its icon engine where they are drawn.
-std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes);
+// Where the icon reader is and how long it may take.
+struct IconReaderOptions {
+    // Empty: hv_icon_reader beside the program that runs.
+    QString strProgram;
+    // For one picture, the reader's start included; past it the picture
+    // shows no icon and the reader is killed.
+    std::chrono::milliseconds deadline = std::chrono::seconds(5);
+    // An idle reader is ended after this long.
+    std::chrono::milliseconds idle = std::chrono::seconds(10);
+};
+
+// Reads the desktop entries once, from the first look-up on, on a worker
+// thread, and has every picture, theme icons included, decoded by the icon
+// reader, a process of its own under an address-space limit, at these sizes
+// in pixels (the sizes the lists draw). The reader starts with the first
+// picture and is killed at its deadline, when it crashes or answers wrongly;
+// such a picture shows no icon and is not asked for again. Nothing waits for
+// the reader: when the object goes, it is ended by a signal.
+std::unique_ptr<IProgramIcons> CreateProgramIcons(const QList<int>& sizes, const IconReaderOptions& options = {});
 
 // What an icon's picture file may be at most: no real icon comes near.
 inline constexpr int kMaxIconCanvas = 4096;
 inline constexpr qint64 kMaxIconFileBytes = qint64(16) << 20;
 
-// A picture file read at each size (fitted into a square of that side),
-// opened without blocking; none when it is no regular file, larger than
-// kMaxIconFileBytes, or not a picture as the overload below reads it.
+// A picture file read at each size (fitted into a square of that side), in
+// this process (the icon reader calls it), opened without blocking; none when
+// it is no regular file, larger than kMaxIconFileBytes, or not a picture as
+// the overload below reads it.
 QList<QImage> ReadIconPicture(const QString& strFile, const QList<int>& sizes);
 
 // The same from an open device, of which at most kMaxIconFileBytes + 1 bytes
 // are read (more means none). Only the formats of desktop icons, by their
 // bytes: PNG, XPM and SVG that is not compressed; an SVG only when it names
-// no other file and embeds only PNG or XPM pictures. None when the header
-// gives a canvas wider or higher than kMaxIconCanvas (refused before anything
-// is decoded) or when decoding would need more than such a canvas at four
-// bytes a pixel, a picture inside a picture included.
+// no other file and embeds only PNG or XPM pictures, as Qt tells their
+// format. None when the header gives a canvas wider or higher than
+// kMaxIconCanvas (refused before anything is decoded) or when decoding would
+// need more than such a canvas at four bytes a pixel, a picture inside a
+// picture included.
 QList<QImage> ReadIconPicture(QIODevice& device, const QList<int>& sizes);
 
 } // namespace platform

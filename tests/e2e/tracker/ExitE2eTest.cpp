@@ -1,7 +1,9 @@
 // Hourvane itself in a real X session: the Exit command ends the program at
-// once while the picture of a program's icon is still being read, a picture
-// that takes many seconds (a drawing of very many text elements).
+// once while its icon reader still draws the picture of a program's icon, a
+// picture that takes minutes, and no reader outlives it.
+#include "ChildProcesses.h"
 #include "HourvaneE2e.h"
+#include "Pictures.h"
 #include "QtPrinters.h"
 #include "XSession.h"
 
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace hv_e2e;
@@ -25,37 +26,15 @@ bool WriteFile(const QString& strFile, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The most processor time, in seconds, that one thread of the process other
-// than its main thread has taken.
-double BusiestOtherThreadSeconds(qint64 pid)
-{
-    const QString strTasks = QStringLiteral("/proc/%1/task").arg(pid);
-    double dblMost = 0;
-    for (const QString& strTid : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (strTid.toLongLong() == pid)
-            continue;
-        // Fields after the name, which is in parentheses: utime and stime are the 12th and 13th.
-        const QString strStat = ReadText(strTasks + u'/' + strTid + QStringLiteral("/stat"));
-        const QStringList fields = strStat.mid(strStat.lastIndexOf(u')') + 2).split(u' ');
-        if (fields.size() > 12)
-            dblMost =
-                std::max(dblMost, (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK)));
-    }
-    return dblMost;
-}
-
 } // namespace
 
-TEST(ExitE2e, ExitEndsTheProgramWhileAnIconPictureIsStillRead)
+TEST(ExitE2e, ExitEndsTheProgramWhileTheIconReaderStillDraws)
 {
     // The window helper's desktop entry names a drawing that takes long to read.
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     const QString strHelper = QFileInfo(QStringLiteral(HV_XWINDOW_HELPER_PATH)).canonicalFilePath();
-    QByteArray slow = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">";
-    for (int i = 0; i < 200000; ++i)
-        slow += "<text x=\"1\" y=\"9\">a</text>";
-    ASSERT_TRUE(WriteFile(data.filePath(QStringLiteral("slow.svg")), slow + "</svg>\n"));
+    ASSERT_TRUE(WriteFile(data.filePath(QStringLiteral("slow.svg")), testing_support::SlowSvg(20000)));
     ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("applications"))));
     ASSERT_TRUE(WriteFile(data.filePath(QStringLiteral("applications/helper.desktop")),
                           "[Desktop Entry]\nType=Application\nName=Helper\nExec=" + strHelper.toUtf8() +
@@ -87,11 +66,22 @@ TEST(ExitE2e, ExitEndsTheProgramWhileAnIconPictureIsStillRead)
     ASSERT_TRUE(alpha);
     ASSERT_TRUE(WriteEntryOf(session, *alpha, QStringLiteral("Alpha"), hourvane.strMain, strAppLog))
         << "the helper's entry was not written";
-    ASSERT_TRUE(WaitFor([&] { return BusiestOtherThreadSeconds(pHourvane->processId()) >= 1.0; }, 60s))
-        << "the picture is not being read";
+    // The reader is at it; its deadline ends it after a few seconds, so Exit follows at once.
+    qint64 reader = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto readers = testing_support::RunningChildren(pHourvane->processId(), "hv_icon_reader");
+            if (readers.size() != 1 || readers.first().dblCpuSeconds < 0.3)
+                return false;
+            reader = readers.first().pid;
+            return true;
+        },
+        60s))
+        << "the picture is not being drawn";
 
     ASSERT_TRUE(ExitThroughTrayMenu(session, pHourvane->processId(), hourvane.strTray))
         << "the tray menu does not show";
-    ASSERT_TRUE(WaitForExit(*pHourvane, 10s)) << "Hourvane did not end while the picture was read";
+    ASSERT_TRUE(WaitForExit(*pHourvane, 10s)) << "Hourvane did not end while the picture was drawn";
     EXPECT_TRUE(EndedNormally(*pHourvane, strMessages));
+    EXPECT_TRUE(WaitFor([&] { return !testing_support::IsRunning(reader); }, 10s)) << "the reader outlived Hourvane";
 }

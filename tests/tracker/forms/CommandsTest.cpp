@@ -467,7 +467,7 @@ TEST(MainListsIcons, EachProgramShowsItsOwnIconInBothLists)
     const QString strDocuments = QDir::homePath() + QStringLiteral("/Documents");
     QDir().mkpath(strDocuments);
     static_cast<testing_support::FakeFolders&>(*options.folders).shell[platform::csidl::Personal] = strDocuments;
-    options.programIcons = platform::CreateProgramIcons(TGlobalBase::ListIconSizes());
+    options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
     const platform::IProgramIcons& icons = *options.programIcons;
     ScopedGlobal g(std::move(options));
     g.clock.now = QDateTime(QDate(2024, 3, 7), QTime(12, 0));

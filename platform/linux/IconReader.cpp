@@ -1,0 +1,153 @@
+#include "IconReader.h"
+
+#include "Spawn.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+IconReader::IconReader(QString strProgram, std::chrono::milliseconds deadline, std::chrono::milliseconds idle)
+    : m_strProgram(std::move(strProgram))
+{
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(deadline);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_receiver, [this] { Fail(); });
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idle);
+    QObject::connect(&m_idle, &QTimer::timeout, &m_receiver, [this] { Stop(); });
+}
+
+IconReader::~IconReader()
+{
+    Stop();
+}
+
+void IconReader::Ask(const iconreader::Request& request, Done fnDone)
+{
+    m_queue.push_back({request, std::move(fnDone)});
+    QMetaObject::invokeMethod(&m_receiver, [this] { SendNext(); }, Qt::QueuedConnection);
+}
+
+void IconReader::SendNext()
+{
+    if (m_pCurrent || m_queue.empty())
+        return;
+    m_idle.stop();
+    m_pCurrent = std::make_unique<Pending>(std::move(m_queue.front()));
+    m_queue.pop_front();
+    const QByteArray bytes = iconreader::EncodeRequest(m_pCurrent->request);
+    if (bytes.isEmpty() || (m_fd < 0 && !Start())) {
+        Finish({});
+        return;
+    }
+    m_pParser = std::make_unique<iconreader::AnswerParser>(m_pCurrent->request.sizes);
+    m_deadline.start();
+    // The reader reads one request at a time and answers it before the next
+    // is sent, so the socket's buffer takes the whole of this one.
+    if (::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != bytes.size())
+        Fail();
+}
+
+bool IconReader::Start()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    // Made before fork: nothing may allocate between fork and exec.
+    const spawn::Argv argv({m_strProgram, QString::number(::getpid())});
+    pid_t pid = -1;
+    const int err = spawn::ForkWithErrorPipe(
+        [&](int errFd) {
+            // Its standard input and output are its end of the socket; every
+            // other descriptor but standard error is closed.
+            if (::dup2(fds[1], STDIN_FILENO) < 0 || ::dup2(fds[1], STDOUT_FILENO) < 0)
+                _exit(127);
+            spawn::ExecFileOrReport(argv, errFd);
+        },
+        &pid);
+    ::close(fds[1]);
+    if (err != 0) {
+        if (pid > 0)
+            spawn::WaitFor(pid, nullptr);
+        ::close(fds[0]);
+        return false;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    m_fd = fds[0];
+    m_child = {pid, PidFdOpen(pid)};
+    m_pNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, &m_receiver, [this] { Readable(); });
+    return true;
+}
+
+void IconReader::Readable()
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // The reader ended, or spoke unasked.
+        if (got <= 0 || !m_pParser) {
+            Fail();
+            return;
+        }
+        switch (m_pParser->Feed(QByteArrayView(buffer, got))) {
+        case iconreader::AnswerParser::State::Incomplete:
+            continue;
+        case iconreader::AnswerParser::State::Done:
+            Finish(m_pParser->Images());
+            return;
+        case iconreader::AnswerParser::State::Malformed:
+            Fail();
+            return;
+        }
+    }
+}
+
+void IconReader::Finish(QList<QImage> images)
+{
+    m_deadline.stop();
+    m_pParser.reset();
+    const std::unique_ptr<Pending> pDone = std::move(m_pCurrent);
+    if (m_queue.empty() && m_fd >= 0)
+        m_idle.start();
+    else
+        QMetaObject::invokeMethod(&m_receiver, [this] { SendNext(); }, Qt::QueuedConnection);
+    pDone->fnDone(images);
+}
+
+// The picture shows no icon; the next one gets a fresh reader.
+void IconReader::Fail()
+{
+    Stop();
+    if (m_pCurrent)
+        Finish({});
+}
+
+void IconReader::Stop()
+{
+    m_idle.stop();
+    m_deadline.stop();
+    if (m_fd < 0)
+        return;
+    m_pNotifier.reset();
+    ::close(m_fd);
+    m_fd = -1;
+    ::kill(m_child.pid, SIGKILL);
+    if (m_child.pidFd >= 0)
+        m_reaper.Adopt(m_child);
+    else
+        ::waitpid(m_child.pid, nullptr, WNOHANG);
+    m_child = {};
+}
+
+} // namespace platform
