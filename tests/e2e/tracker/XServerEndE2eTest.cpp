@@ -2,8 +2,10 @@
 // the picture of a program's icon is being drawn: Hourvane ends the way Qt
 // ends it when the X connection breaks, not by a crash, and leaves no icon
 // reader behind.
+#include "ChildProcesses.h"
 #include "DesktopFixture.h"
 #include "HourvaneE2e.h"
+#include "Pictures.h"
 #include "QtPrinters.h"
 #include "XSession.h"
 
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,55 +26,14 @@ using namespace hv_e2e;
 
 namespace {
 
-// A process or thread as its /proc/.../stat gives it.
-struct TaskStat {
-    qint64 pid = 0;
-    QString strName;
-    QChar state;
-    qint64 parent = 0;
-    double dblSeconds = 0; // processor time, user and system
-};
+constexpr char kReader[] = "hv_icon_reader";
 
-std::optional<TaskStat> ReadStat(const QString& strStatFile)
+// Whether Hourvane's icon reader is drawing: it has taken processor time.
+bool ReaderDrawing(qint64 pid)
 {
-    // "pid (name) state parent ...": the name may hold blanks and parentheses.
-    const QString strText = ReadText(strStatFile);
-    const qsizetype open = strText.indexOf(u'(');
-    const qsizetype close = strText.lastIndexOf(u')');
-    const QStringList fields = strText.mid(close + 2).split(u' ');
-    if (open < 0 || close < open || fields.size() < 13 || fields[0].isEmpty())
-        return std::nullopt;
-    return TaskStat{strText.left(open).trimmed().toLongLong(), strText.mid(open + 1, close - open - 1),
-                    fields[0].at(0), fields[1].toLongLong(),
-                    (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK))};
-}
-
-// The icon readers whose parent is that process, ended ones too.
-QList<TaskStat> ReadersOf(qint64 parent)
-{
-    QList<TaskStat> readers;
-    for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const std::optional<TaskStat> stat = ReadStat(QStringLiteral("/proc/%1/stat").arg(strPid));
-        if (stat && stat->parent == parent && stat->strName == QLatin1String("hv_icon_reader"))
-            readers << *stat;
-    }
-    return readers;
-}
-
-// Whether a picture is being drawn for Hourvane: by a thread of its own other
-// than the main one, or by an icon reader it started.
-bool PictureBeingDrawn(qint64 pid)
-{
-    constexpr double kBusySeconds = 0.5;
-    const QString strTasks = QStringLiteral("/proc/%1/task").arg(pid);
-    QList<TaskStat> busy = ReadersOf(pid);
-    for (const QString& strTid : QDir(strTasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (const std::optional<TaskStat> thread = ReadStat(strTasks + u'/' + strTid + QStringLiteral("/stat"));
-            thread && thread->pid != pid)
-            busy << *thread;
-    }
-    return std::any_of(busy.cbegin(), busy.cend(),
-                       [](const TaskStat& task) { return task.dblSeconds >= kBusySeconds; });
+    const auto readers = testing_support::RunningChildren(pid, kReader);
+    return std::any_of(readers.cbegin(), readers.cend(),
+                       [](const testing_support::ChildProcess& reader) { return reader.dblCpuSeconds >= 0.3; });
 }
 
 // For one test, the processes that Hourvane leaves behind become this
@@ -84,7 +44,7 @@ public:
     AdoptedReaders() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
     ~AdoptedReaders()
     {
-        for (const TaskStat& reader : ReadersOf(::getpid())) {
+        for (const auto& reader : testing_support::RunningChildren(::getpid(), kReader)) {
             ::kill(pid_t(reader.pid), SIGKILL);
             ::waitpid(pid_t(reader.pid), nullptr, 0);
         }
@@ -93,32 +53,9 @@ public:
     AdoptedReaders(const AdoptedReaders&) = delete;
     AdoptedReaders& operator=(const AdoptedReaders&) = delete;
 
-    // Whether an adopted reader still runs: one that ended waits to be reaped.
-    bool AnyRunning() const
-    {
-        const QList<TaskStat> readers = ReadersOf(::getpid());
-        return std::any_of(readers.cbegin(), readers.cend(),
-                           [](const TaskStat& reader) { return reader.state != u'Z' && reader.state != u'X'; });
-    }
+    // One that ended and waits to be reaped does not count.
+    bool AnyRunning() const { return !testing_support::RunningChildren(::getpid(), kReader).isEmpty(); }
 };
-
-// A drawing that takes some 20 s: each of its 100,000 groups is matched
-// against each of its 4,000 style rules. Many small groups rather than as many
-// groups as rules: each group makes the toolkit's style objects anew, so a
-// thread that draws it meets the toolkit's teardown within a fraction of a
-// millisecond.
-QByteArray SlowDrawing()
-{
-    constexpr int kRules = 4000;
-    constexpr int kGroups = 100000;
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\"><style>";
-    for (int i = 0; i < kRules; ++i)
-        svg += ".c" + QByteArray::number(i) + "{fill:red}";
-    svg += "</style>";
-    for (int i = 0; i < kGroups; ++i)
-        svg += "<g class=\"c" + QByteArray::number(i % kRules) + "\"/>";
-    return svg + "</svg>\n";
-}
 
 } // namespace
 
@@ -130,7 +67,7 @@ TEST(XServerEndE2e, HourvaneEndsWithoutACrashAndLeavesNoReaderWhenTheServerEndsD
     // The window helper's desktop entry names the slow drawing.
     testing_support::DesktopFixture desktop;
     const QString strHelper = QFileInfo(QStringLiteral(HV_XWINDOW_HELPER_PATH)).canonicalFilePath();
-    desktop.File(QStringLiteral("home/slow.svg"), SlowDrawing());
+    desktop.File(QStringLiteral("home/slow.svg"), testing_support::SlowSvg(20000));
     desktop.Entry(QStringLiteral("home/applications/helper.desktop"), strHelper.toUtf8(), "@ROOT@/home/slow.svg");
 
     XSession session;
@@ -159,7 +96,7 @@ TEST(XServerEndE2e, HourvaneEndsWithoutACrashAndLeavesNoReaderWhenTheServerEndsD
     const auto alpha = session.WaitForWindow(QStringLiteral("^Alpha$"));
     ASSERT_TRUE(alpha);
     session.Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *alpha});
-    ASSERT_TRUE(WaitFor([&] { return PictureBeingDrawn(pHourvane->processId()); }, 60s))
+    ASSERT_TRUE(WaitFor([&] { return ReaderDrawing(pHourvane->processId()); }, 60s))
         << "the picture is not being drawn";
 
     ASSERT_TRUE(session.EndServer()) << "the X server did not end";
