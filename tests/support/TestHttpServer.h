@@ -50,6 +50,9 @@ public:
         // with fEncodeAlways whatever the request asks.
         QByteArray encoding;
         bool fEncodeAlways = false;
+        // Header lines sent as they are, after those above: a second length,
+        // a range, a transfer coding.
+        QList<QByteArray> headers;
     };
 
     struct Request {
@@ -76,6 +79,9 @@ public:
     void Redirect(const QByteArray& path, const QByteArray& location, int intStatus = 302);
 
     QList<Request> Requests() const;
+
+    // The body as a gzip member.
+    static QByteArray Gzip(const QByteArray& body);
 
     // A port of 127.0.0.1 where nothing listens.
     static quint16 ClosedPort();
