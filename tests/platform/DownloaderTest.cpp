@@ -206,14 +206,8 @@ TEST_F(Downloader, Table)
         }
         EXPECT_EQ(ReadAll(File(strNew)), c.content);
         EXPECT_EQ(Listing(), QStringList{strNew});
-        QList<QByteArray> paths = Paths(m_server.Requests(), before);
-        paths.removeIf([&](const QByteArray& path) { return resendable.contains(path) && !c.requested.contains(path); });
-        // HTTP lets a client repeat a request whose connection closed before
-        // its answer ended; Qt does so up to three times.
-        for (int i = 0; i < 3 && c.fMayRetry && paths.size() > c.requested.size() &&
-                        paths.last() == c.requested.last();
-             ++i)
-            paths.removeLast();
+        const QList<QByteArray> paths =
+            testing_support::WithoutResends(Paths(m_server.Requests(), before), c.requested, resendable, c.fMayRetry);
         EXPECT_EQ(paths, c.requested);
     }
 }

@@ -384,6 +384,17 @@ QList<TestHttpServer::Request> TestHttpServer::Requests() const
     return m_state->requests;
 }
 
+QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray>& expected,
+                                 const QList<QByteArray>& resendable, bool fMayResend)
+{
+    paths.removeIf([&](const QByteArray& path) { return resendable.contains(path) && !expected.contains(path); });
+    for (int i = 0; i < 3 && fMayResend && paths.size() > expected.size() && !expected.isEmpty() &&
+                    paths.last() == expected.last();
+         ++i)
+        paths.removeLast();
+    return paths;
+}
+
 quint16 TestHttpServer::ClosedPort()
 {
     QTcpServer server;

@@ -94,4 +94,11 @@ private:
     std::unique_ptr<Thread> m_thread;
 };
 
+// The paths a table's case asked for, without the requests that HTTP lets Qt
+// send again after a connection closed early (up to three times): a late
+// resend of an earlier case's path of resendable that this case does not ask
+// for, and, with fMayResend, repeats of the case's own last path beyond expected.
+QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray>& expected,
+                                 const QList<QByteArray>& resendable, bool fMayResend);
+
 } // namespace testing_support

@@ -155,7 +155,7 @@ TEST_F(CheckRoad, DownloadFileTable)
         QString strTarget;                 // the file of the address, "OLD" before the download
         QMap<QString, QByteArray> after;   // besides other.txt, which is never touched
         QList<QByteArray> requested;
-        bool fMayRetry = false;            // Qt may ask once more after a connection closed early
+        bool fMayRetry = false;            // Qt may ask again after a connection closed early
     };
     const QString strNew = QStringLiteral("new.bin");
     const Case cases[] = {
@@ -189,6 +189,11 @@ TEST_F(CheckRoad, DownloadFileTable)
         {"data", QStringLiteral("data:text/plain,new.bin"), true, false, strNew, {{strNew, old}}, {}},
         {"offline", server.Url(QStringLiteral("/new.bin")), false, false, strNew, {{strNew, old}}, {}},
     };
+    QList<QByteArray> resendable;
+    for (const Case& c : cases) {
+        if (c.fMayRetry)
+            resendable += c.requested;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         QDir(strFolder).removeRecursively();
@@ -203,11 +208,9 @@ TEST_F(CheckRoad, DownloadFileTable)
         QMap<QString, QByteArray> expected = c.after;
         expected.insert(QStringLiteral("other.txt"), other);
         EXPECT_EQ(FolderContent(strFolder), expected);
-        const QList<QByteArray> requested = PathsFrom(server.Requests(), intBefore);
-        if (c.fMayRetry && requested.size() == 2)
-            EXPECT_EQ(requested, (QList<QByteArray>{c.requested[0], c.requested[0]}));
-        else
-            EXPECT_EQ(requested, c.requested);
+        EXPECT_EQ(testing_support::WithoutResends(PathsFrom(server.Requests(), intBefore), c.requested, resendable,
+                                                  c.fMayRetry),
+                  c.requested);
         if (c.fConnected) {
             EXPECT_TRUE(frm->sbStatusPanels[1]->text().isEmpty());
         }
