@@ -106,15 +106,15 @@ public:
     virtual bool CompareModuleVersions();
     // The update sequence that the update button starts.
     virtual void DownloadAndInstall();
-    // Runs a module's installer elevated with "/silent" and waits for its end.
-    bool InstallModuleAndWait(const QString& strInstaller);
+    // Runs a module's installer elevated with "/silent" and waits for its end;
+    // *pfRefused as RunAsAdministrator gives it.
+    bool InstallModuleAndWait(const QString& strInstaller, bool* pfRefused = nullptr);
     // Ends every running process of that program.
     void KillProcessByName(const QString& strName);
     // Ends the product family's setup program, which must not run beside an update.
     void CloseSiblingSetup();
 
     TModuleListModel* Modules() const { return m_pModules; }
-    const TDownloadFailure& LastDownloadFailure() const { return m_downloadFailure; }
 
     // --- controls (the names the program gives them) ---
     QWidget* pnlTitle = nullptr;
@@ -231,9 +231,9 @@ private:
     TInstallEnd InstallModules();
     // Downloads a row's installer; its file, or nothing when the download failed.
     std::optional<QString> DownloadInstaller(int intRow);
-    // Starts a downloaded installer or package elevated; false when it did
-    // not start, which the status bar then says, and a refusal of the rights
-    // is kept for the verdict.
+    // Starts a row's downloaded installer or package elevated: a module's
+    // installer awaited (fWait), else not; false when it did not start, which
+    // the status bar then says, and a refusal of the rights is kept for the verdict.
     bool StartInstaller(int intRow, const QString& strFile, const QString& strParams, bool fWait);
     // The modules of these rows whose installer did not start (notStarted)
     // or did not put the server's version in place, in list order.

@@ -180,7 +180,8 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
 bool TFormMain::StartInstaller(int intRow, const QString& strFile, const QString& strParams, bool fWait)
 {
     bool fRefused = false;
-    const bool fStarted = objGlobal->RunAsAdministrator(this, strFile, strParams, fWait, &fRefused);
+    const bool fStarted = fWait ? InstallModuleAndWait(strFile, &fRefused)
+                                : objGlobal->RunAsAdministrator(this, strFile, strParams, false, &fRefused);
     const QString strName = m_pModules->Caption(intRow);
     if (fRefused && !m_slElevationRefused.contains(strName))
         m_slElevationRefused << strName;
@@ -309,9 +310,9 @@ void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
     TimerBlink->start();
 }
 
-bool TFormMain::InstallModuleAndWait(const QString& strInstaller)
+bool TFormMain::InstallModuleAndWait(const QString& strInstaller, bool* pfRefused)
 {
-    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true);
+    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true, pfRefused);
 }
 
 void TFormMain::KillProcessByName(const QString& strName)
