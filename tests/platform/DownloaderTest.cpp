@@ -182,9 +182,7 @@ TEST_F(Downloader, Table)
          Q("Not a file name to download to: ") + File(Q("new\x7f"))},
     };
 
-    // Qt may send a request again after its connection closed early, also
-    // once the download has ended: such a late resend is no request of the
-    // case it arrives in.
+    // What Qt may send again, also during a later case.
     QList<QByteArray> resendable;
     for (const Case& c : cases) {
         if (c.fMayRetry)

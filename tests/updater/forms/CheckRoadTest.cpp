@@ -189,6 +189,7 @@ TEST_F(CheckRoad, DownloadFileTable)
         {"data", QStringLiteral("data:text/plain,new.bin"), true, false, strNew, {{strNew, old}}, {}},
         {"offline", server.Url(QStringLiteral("/new.bin")), false, false, strNew, {{strNew, old}}, {}},
     };
+    // What Qt may send again, also during a later case.
     QList<QByteArray> resendable;
     for (const Case& c : cases) {
         if (c.fMayRetry)
