@@ -154,25 +154,24 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
     // Whether one of them ran; the updater's own may still close the window.
     TInstallEnd end = notStarted.size() < otherRows.size() ? TInstallEnd::Started : TInstallEnd::NoneStarted;
     // Not awaited; the window closes once it runs.
-    bool fOthersTold = false;
     for (const int i : std::as_const(ownRows)) {
         const std::optional<QString> strTarget = DownloadInstaller(i);
         if (!strTarget)
             continue;
-        // No verdict follows once the window has closed: a module left behind is told now.
-        if (!fOthersTold) {
-            fOthersTold = true;
-            const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
-            if (!slLeftBehind.isEmpty())
-                ShowUpdateFailed(DistributorName(), slLeftBehind);
-        }
         if (!StartInstaller(i, *strTarget, kSilentParam, false)) {
-            // The verdict after the new comparison names it.
+            // The one verdict, after the new comparison, names it.
             m_strOwnNotStarted = *strTarget;
-        } else if (end != TInstallEnd::Closed) {
-            CloseForReplacement();
-            end = TInstallEnd::Closed;
+            continue;
         }
+        if (end == TInstallEnd::Closed)
+            continue;
+        // pkexec has taken it over, so the window may close; no verdict follows
+        // then, so a module left behind is told now.
+        const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
+        if (!slLeftBehind.isEmpty())
+            ShowUpdateFailed(DistributorName(), slLeftBehind);
+        CloseForReplacement();
+        end = TInstallEnd::Closed;
     }
     return end;
 }

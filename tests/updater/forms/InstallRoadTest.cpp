@@ -678,10 +678,10 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
     }
 }
 
-// The updater's own installer closes the window, and no verdict follows: a
-// module whose installer did not start, or did not put the server's version
-// in place, is told first, by name. Then the own installer starts all the same.
-TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
+// The updater's own installer closes the window, and no verdict follows: once
+// it has started, a module whose installer did not start, or did not put the
+// server's version in place, is told by name before the window closes.
+TEST_F(InstallRoad, ModulesLeftBehindAreToldOnceTheOwnInstallerHasStarted)
 {
     struct Case {
         const char* szName;
@@ -724,7 +724,7 @@ TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
         frm->show();
         elevator.slStarts.clear();
         elevator.slRefused = c.slRefused;
-        // What the verdict finds: the window still open, the own installer not yet started.
+        // What the verdict finds: the window still open, the own installer started.
         const QString strOwnStart = QStringLiteral("VantaUpdater-setup|/silent|no wait");
         QStringList slAtVerdict;
         WhileEachShown([&] {
@@ -751,7 +751,7 @@ TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
                             (slRefusedModules.isEmpty() ? QString() : RefusedFor(slRefusedModules.join(", "))),
                         98, 1});
             EXPECT_EQ(g->presenter.tasks.last().pOwner, frm.get());
-            EXPECT_EQ(slAtVerdict, (QStringList{QStringLiteral("open"), QStringLiteral("own installer waits")}));
+            EXPECT_EQ(slAtVerdict, (QStringList{QStringLiteral("open"), QStringLiteral("own installer started")}));
         }
         EXPECT_EQ(Instructions(), slInstructions);
         EXPECT_EQ(elevator.slStarts.last(), strOwnStart);
@@ -982,10 +982,10 @@ TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceInFailure
     EXPECT_FALSE(frm->fUpdating);
 }
 
-// The updater's own installer was to close the window, so the modules left
-// behind were told before it; when it then does not start, the verdict that
-// follows names it, with every module still out of date and the rights
-// refused, and the status bar does not claim it is installing.
+// The updater's own installer that does not start leaves the window open: no
+// box before the verdict, and the one verdict names it, with every module
+// still out of date and the rights refused; the status bar does not claim it
+// is installing.
 TEST_F(InstallRoad, OwnInstallerThatDoesNotStartIsNamedInTheVerdict)
 {
     server.Serve("/hv/VantaUpdater-setup", "<html><body>Pagina non trovata</body></html>\n");
@@ -1007,12 +1007,8 @@ TEST_F(InstallRoad, OwnInstallerThatDoesNotStartIsNamedInTheVerdict)
 
     EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
                                               QStringLiteral("VantaUpdater-setup|/silent|no wait")}));
-    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading, kFailedHeading}));
-    ExpectTask(g->presenter.tasks[1], {nullptr, kTitle, kFailedHeading,
-                                       kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: Hourvane.") +
-                                           RefusedFor(QStringLiteral("Hourvane")),
-                                       98, 1});
-    ExpectTask(g->presenter.tasks[2],
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(),
                {nullptr, kTitle, kFailedHeading,
                 kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: VantaUpdater, Hourvane.") +
                     RefusedFor(QStringLiteral("Hourvane")) +
