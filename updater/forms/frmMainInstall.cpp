@@ -165,8 +165,8 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
         }
         if (end == TInstallEnd::Closed)
             continue;
-        // pkexec has taken it over, so the window may close; no verdict follows
-        // then, so a module left behind is told now.
+        // Handed over (pkexec needs its caller alive till then): the window may
+        // close now, and no verdict will follow, so a module left behind is told here.
         const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
         if (!slLeftBehind.isEmpty())
             ShowUpdateFailed(DistributorName(), slLeftBehind);
