@@ -131,7 +131,7 @@ TEST_F(Downloader, Table)
         QByteArray content;           // of new.bin afterwards
         QList<QByteArray> requested;  // paths, in order
         QString strError;             // exact, when it is ours
-        bool fMayRetry = false;       // Qt may ask once more after a connection closed early
+        bool fMayRetry = false;       // Qt may ask again after a connection closed early
     };
     const QString strNew = Q("new.bin");
     const QList<QByteArray> none;
@@ -146,7 +146,7 @@ TEST_F(Downloader, Table)
         {Q("chunks without a length"), strBase + Q("/nolength"), strNew, false, old, {"/nolength"},
          Q("No length sent: ") + strBase + Q("/nolength")},
         {Q("ended by the close"), strBase + Q("/closed"), strNew, false, old, {"/closed"},
-         Q("No length sent: ") + strBase + Q("/closed")},
+         Q("No length sent: ") + strBase + Q("/closed"), true},
         {Q("404 without a length"), strBase + Q("/error-nolength"), strNew, false, old, {"/error-nolength"},
          Q("Error transferring ") + strBase + Q("/error-nolength - server replied: Not Found")},
         {Q("scheme in capitals"), Q("HTTP://127.0.0.1:%1/new.bin").arg(m_server.Port()), strNew, true, body,
@@ -182,6 +182,12 @@ TEST_F(Downloader, Table)
          Q("Not a file name to download to: ") + File(Q("new\x7f"))},
     };
 
+    // What Qt may send again, also during a later case.
+    QList<QByteArray> resendable;
+    for (const Case& c : cases) {
+        if (c.fMayRetry)
+            resendable += c.requested;
+    }
     auto downloader = platform::CreateDownloader(1000ms);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strName.toStdString());
@@ -198,12 +204,9 @@ TEST_F(Downloader, Table)
         }
         EXPECT_EQ(ReadAll(File(strNew)), c.content);
         EXPECT_EQ(Listing(), QStringList{strNew});
-        const QList<QByteArray> paths = Paths(m_server.Requests(), before);
-        if (c.fMayRetry && paths.size() == c.requested.size() + 1) {
-            EXPECT_EQ(paths, c.requested + QList<QByteArray>{c.requested.last()});
-        } else {
-            EXPECT_EQ(paths, c.requested);
-        }
+        const QList<QByteArray> paths =
+            testing_support::WithoutResends(Paths(m_server.Requests(), before), c.requested, resendable, c.fMayRetry);
+        EXPECT_EQ(paths, c.requested);
     }
 }
 
@@ -527,4 +530,99 @@ TEST_F(Downloader, CompressedAnswersAreNeverTakenUnchecked)
             EXPECT_FALSE(result.strError.isEmpty()); // Qt's or our length check's
         EXPECT_TRUE(Listing().isEmpty());
     }
+}
+
+// Only one 200 answer whose one length its bytes match is a whole file. Each
+// of these answers Qt 6.4 takes, or takes in part, as a success, or refuses
+// only after a body it need not wait for; each is refused on its headers, or
+// at the first byte past its length, every time.
+TEST_F(Downloader, AnswersThatAreNotOneWholeFileAreRefusedAtOnce)
+{
+    using Framing = TestHttpServer::Framing;
+    using Send = TestHttpServer::Send;
+    const QByteArray script = "#!/bin/sh\nprintf 'installed' > \"$HOME/hourvane-installed-by-the-updater\"\n";
+    struct Case {
+        const char* szName;
+        TestHttpServer::Answer answer;
+        QString strError; // followed by the address; empty: the whole script is kept
+    };
+    const auto fnAnswer = [&](Framing framing, QList<QByteArray> headers, Send send = Send::Whole) {
+        TestHttpServer::Answer answer;
+        answer.body = script;
+        answer.framing = framing;
+        answer.send = send;
+        answer.headers = std::move(headers);
+        return answer;
+    };
+    const QByteArray length = "Content-Length: " + QByteArray::number(script.size());
+    const QByteArray cut = "Content-Length: " + QByteArray::number(script.size() - 5);
+    TestHttpServer::Answer range = fnAnswer(Framing::Length, {"Content-Range: bytes 0-66/" + QByteArray::number(script.size())});
+    range.intStatus = 206;
+    range.body = script.left(67);
+    // Chunks past a length of 10, over and over: without the stop, megabytes.
+    TestHttpServer::Answer past = fnAnswer(Framing::ChunkedWithLength, {}, Send::Stream);
+    past.i64Length = 10;
+    past.i64Sent = 4 << 20;
+    TestHttpServer::Answer gzip = fnAnswer(Framing::Length, {"Transfer-Encoding: gzip"});
+    gzip.body = TestHttpServer::Gzip(script);
+    // Then nothing: only the headers can end it before the time-out.
+    TestHttpServer::Answer minusOne = fnAnswer(Framing::Close, {"Content-Length: -1"}, Send::Stall);
+    minusOne.i64Sent = 20;
+    const Case cases[] = {
+        {"one length sent twice", fnAnswer(Framing::Close, {length, length}), {}},
+        {"two different lengths", fnAnswer(Framing::Close, {cut, length}),
+         Q("Two different lengths sent (%1, %2): ").arg(script.size() - 5).arg(script.size())},
+        {"a range", range, Q("The server answered 206: ")},
+        {"a body past its length", past, Q("More than the 10 bytes announced arrived: ")},
+        {"a transfer coding other than chunked", gzip, Q("Sent in a transfer coding other than chunked (gzip): ")},
+        {"a length of -1", minusOne, Q("A length that is not a number of bytes (-1): ")},
+    };
+    // Long enough that a body waited for shows as its time-out.
+    auto downloader = platform::CreateDownloader(10s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_server.Set("/setup", c.answer);
+        const QString strUrl = m_server.Url(Q("/setup"));
+        for (int i = 0; i < 50; ++i) {
+            qint64 i64MostDone = 0;
+            bool fPastTotal = false;
+            const auto result = downloader->Download(strUrl, File(Q("setup")), [&](qint64 i64Done, qint64 i64Total) {
+                i64MostDone = std::max(i64MostDone, i64Done);
+                fPastTotal = fPastTotal || i64Done > i64Total;
+            });
+            EXPECT_FALSE(fPastTotal) << i;
+            if (c.strError.isEmpty()) {
+                EXPECT_TRUE(result.fOk) << i << result.strError.toStdString();
+                EXPECT_EQ(ReadAll(File(Q("setup"))), script) << i;
+                QFile::remove(File(Q("setup")));
+                continue;
+            }
+            EXPECT_FALSE(result.fOk) << i;
+            EXPECT_EQ(result.strError, c.strError + strUrl) << i;
+            EXPECT_EQ(result.failure, platform::DownloadFailure::Answer) << i;
+            EXPECT_LE(i64MostDone, 10) << i;
+            EXPECT_TRUE(Listing().isEmpty()) << i;
+        }
+    }
+}
+
+// A server that keeps sending, but less than the floor in a period, fails
+// the download however little silence it leaves; one above it does not.
+TEST_F(Downloader, SpeedFloorEndsADownloadThatDrips)
+{
+    const QByteArray body = RandomBytes(64 * 1024);
+    // 8 bytes every 20 ms: under 1 KiB in 2 s, never silent for the 10 s time-out.
+    m_server.ServeAs("/drip", body, TestHttpServer::Send::Drip, 8, 20);
+    const platform::SpeedFloor floor{4096, 2000ms};
+    const QString strUrl = m_server.Url(Q("/drip"));
+    const auto result = platform::CreateDownloader(10s, floor)->Download(strUrl, File(Q("drip.bin")), {});
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("Fewer than 4096 bytes in 2000 ms: ") + strUrl);
+    EXPECT_EQ(result.failure, platform::DownloadFailure::Connection);
+    EXPECT_TRUE(Listing().isEmpty());
+
+    m_server.Serve("/whole", body);
+    const auto whole = platform::CreateDownloader(10s, floor)->Download(m_server.Url(Q("/whole")), File(Q("w.bin")), {});
+    EXPECT_TRUE(whole.fOk) << whole.strError;
+    EXPECT_EQ(ReadAll(File(Q("w.bin"))), body);
 }

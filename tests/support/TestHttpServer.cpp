@@ -31,6 +31,8 @@ QByteArray Reason(int intStatus)
         return "OK";
     case 204:
         return "No Content";
+    case 206:
+        return "Partial Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -68,8 +70,9 @@ TestHttpServer::Request Parse(const QByteArray& head)
     return request;
 }
 
-// The body as a gzip member.
-QByteArray Gzip(const QByteArray& body)
+} // namespace
+
+QByteArray TestHttpServer::Gzip(const QByteArray& body)
 {
     z_stream stream{};
     // 15 + 16: the largest window, with a gzip header and trailer.
@@ -87,6 +90,8 @@ QByteArray Gzip(const QByteArray& body)
         qFatal("deflate did not finish");
     return out;
 }
+
+namespace {
 
 // Whether an Accept-Encoding value takes this coding (one not refused with q=0).
 bool Accepts(const QByteArray& accepted, const QByteArray& coding)
@@ -161,7 +166,7 @@ private:
             }
             if (!answer.encoding.isEmpty() &&
                 (answer.fEncodeAlways || Accepts(Header(request, "accept-encoding"), answer.encoding)))
-                answer.body = Gzip(answer.body);
+                answer.body = TestHttpServer::Gzip(answer.body);
             else
                 answer.encoding.clear();
             Reply(answer);
@@ -189,6 +194,8 @@ private:
             head += "Connection: close\r\n";
         if (!answer.location.isEmpty())
             head += "Location: " + answer.location + "\r\n";
+        for (const QByteArray& line : answer.headers)
+            head += line + "\r\n";
         m_pSocket->write(head + "\r\n");
         const auto fnWrite = [this, fChunked](const QByteArray& bytes) {
             m_pSocket->write(fChunked ? Chunks(bytes, bytes.size()) : bytes);
@@ -375,6 +382,17 @@ QList<TestHttpServer::Request> TestHttpServer::Requests() const
 {
     QMutexLocker lock(&m_state->mutex);
     return m_state->requests;
+}
+
+QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray>& expected,
+                                 const QList<QByteArray>& resendable, bool fMayResend)
+{
+    paths.removeIf([&](const QByteArray& path) { return resendable.contains(path) && !expected.contains(path); });
+    for (int i = 0; i < 3 && fMayResend && paths.size() > expected.size() && !expected.isEmpty() &&
+                    paths.last() == expected.last();
+         ++i)
+        paths.removeLast();
+    return paths;
 }
 
 quint16 TestHttpServer::ClosedPort()

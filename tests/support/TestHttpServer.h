@@ -50,6 +50,9 @@ public:
         // with fEncodeAlways whatever the request asks.
         QByteArray encoding;
         bool fEncodeAlways = false;
+        // Header lines sent as they are, after those above: a second length,
+        // a range, a transfer coding.
+        QList<QByteArray> headers;
     };
 
     struct Request {
@@ -77,6 +80,9 @@ public:
 
     QList<Request> Requests() const;
 
+    // The body as a gzip member.
+    static QByteArray Gzip(const QByteArray& body);
+
     // A port of 127.0.0.1 where nothing listens.
     static quint16 ClosedPort();
 
@@ -87,5 +93,12 @@ private:
     class Thread;
     std::unique_ptr<Thread> m_thread;
 };
+
+// The paths a table's case asked for, without the requests that HTTP lets Qt
+// send again after a connection closed early (up to three times): a late
+// resend of an earlier case's path of resendable that this case does not ask
+// for, and, with fMayResend, repeats of the case's own last path beyond expected.
+QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray>& expected,
+                                 const QList<QByteArray>& resendable, bool fMayResend);
 
 } // namespace testing_support

@@ -349,9 +349,13 @@ TFormMain::TCheckEnd TFormMain::CheckForUpdates()
     }
     if (end == TCheckEnd::DownloadFailed) {
         ForgetCheck();
-        // Shown in a silent check too.
-        objGlobal->EnMsgBox(kDefFileFailed + strDefFileUrl + QStringLiteral(").") + kCrLf + kCrLf + kDefFileFailedWhy,
-                            strTitle + QStringLiteral(" - ") + kDownloadFailedTitle, mb::Warning);
+        // Shown in a silent check too. A server that answered is available:
+        // what it answered is the reason.
+        QString strText = kDefFileFailed + strDefFileUrl + QStringLiteral(").");
+        if (m_downloadFailure.fConnection)
+            strText += kCrLf + kCrLf + kDefFileFailedWhy;
+        objGlobal->EnMsgBox(strText + DownloadFailureReason(), strTitle + QStringLiteral(" - ") + kDownloadFailedTitle,
+                            mb::Warning);
         return end;
     }
     if (CompareModuleVersions())
@@ -496,12 +500,20 @@ bool TFormMain::IsInternetConnected()
 
 bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes)
 {
-    if (!IsInternetConnected())
+    m_downloadFailure = {};
+    if (!IsInternetConnected()) {
+        m_downloadFailure.strReason = kNoInternet;
         return false;
+    }
+    // An address refused here is shown in the box; no reason is added to it.
+    m_downloadFailure.fConnection = false;
     i64LastProgress = 0;
     i64CurrSize = 0;
     i64TotSize = 0;
     sbStatusPanels[1]->clear();
+    // Nothing of the previous download stays on screen while this one starts.
+    pbDownload->setValue(0);
+    labPerc->setText(QStringLiteral("0%"));
     // A blank address downloads nothing, which is no success.
     objDownload->URL = strUrl;
     if (Trim(strUrl).isEmpty())
@@ -534,7 +546,16 @@ bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, st
         DownloadProgress(i64Progress, i64Max);
     };
     // The callers report a failure.
-    return pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes).fOk;
+    const platform::DownloadResult result =
+        pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes);
+    if (!result.fOk)
+        m_downloadFailure = {result.strError, result.failure == platform::DownloadFailure::Connection};
+    return result.fOk;
+}
+
+QString TFormMain::DownloadFailureReason() const
+{
+    return m_downloadFailure.strReason.isEmpty() ? QString() : kCrLf + kCrLf + m_downloadFailure.strReason;
 }
 
 bool TFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes)

@@ -37,6 +37,12 @@ struct TDownLoadURL {
     std::function<void(qint64 i64Progress, qint64 i64Max)> OnDownloadProgress;
 };
 
+// Why the last download failed, as the boxes tell it.
+struct TDownloadFailure {
+    QString strReason;       // in the downloader's words; empty when it has none
+    bool fConnection = true; // on the way to the server, not in its answer
+};
+
 // The six keys of the server's messages.
 inline const QString kUsrMsgOnNoUpdateAvailable = QStringLiteral("UsrMsg_on_NoUpdateAvailable");
 inline const QString kUsrMsgOnUpdateAvailable = QStringLiteral("UsrMsg_on_UpdateAvailable");
@@ -100,8 +106,9 @@ public:
     virtual bool CompareModuleVersions();
     // The update sequence that the update button starts.
     virtual void DownloadAndInstall();
-    // Runs a module's installer elevated with "/silent" and waits for its end.
-    bool InstallModuleAndWait(const QString& strInstaller);
+    // Runs a module's installer elevated with "/silent" and waits for its end;
+    // *pfRefused as RunAsAdministrator gives it.
+    bool InstallModuleAndWait(const QString& strInstaller, bool* pfRefused = nullptr);
     // Ends every running process of that program.
     void KillProcessByName(const QString& strName);
     // Ends the product family's setup program, which must not run beside an update.
@@ -224,6 +231,10 @@ private:
     TInstallEnd InstallModules();
     // Downloads a row's installer; its file, or nothing when the download failed.
     std::optional<QString> DownloadInstaller(int intRow);
+    // Starts a row's downloaded installer or package elevated: a module's
+    // installer awaited (fWait), else not; false when it did not start, which
+    // the status bar then says, and a refusal of the rights is kept for the verdict.
+    bool StartInstaller(int intRow, const QString& strFile, const QString& strParams, bool fWait);
     // The modules of these rows whose installer did not start (notStarted)
     // or did not put the server's version in place, in list order.
     QStringList ModulesLeftBehind(const QList<int>& rows, const QList<int>& notStarted) const;
@@ -232,6 +243,8 @@ private:
     // The file a download of this address is stored in.
     QString DownloadTarget(const QString& strUrl) const;
     void ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl);
+    // The reason of the last failed download, after an empty line; empty when none is known.
+    QString DownloadFailureReason() const;
     // A program that replaces the updater runs: the window closes without asking.
     void CloseForReplacement();
     // The comparison after the installers, with its verdict over the modules
@@ -242,7 +255,8 @@ private:
     // The rows of the modules an update left behind stay to be updated, as after a check.
     void KeepToUpdate(const QStringList& slNotUpdated);
     // The verdict "Aggiornamento non riuscito!", naming whom to contact and,
-    // when given, the modules that were not updated.
+    // when given, the modules that were not updated; then the modules whose
+    // rights were refused and the updater's own installer when it did not start.
     void ShowUpdateFailed(const QString& strDistributor, const QStringList& slModules = {});
 
     QStringList m_slArguments;
@@ -255,6 +269,12 @@ private:
     bool m_fCheckAbandoned = false;
     // The command file was read before: only the start-up's first reading is silent.
     bool m_fReadBefore = false;
+    TDownloadFailure m_downloadFailure;
+    // Of the running update sequence: the modules whose installer was refused
+    // the rights, or could not ask for them, and the updater's own installer
+    // when it did not start.
+    QStringList m_slElevationRefused;
+    QString m_strOwnNotStarted;
 };
 
 } // namespace vu

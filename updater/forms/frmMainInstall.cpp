@@ -26,6 +26,10 @@ const QString kAskHeading = QStringLiteral("Avvio procedura di aggiornamento");
 const QString kCannotDownload = QStringLiteral("Impossibile effettuare il download del seguente url: ");
 const QString kCannotInstall = QStringLiteral("Impossibile installare il pacchetto.");
 const QString kInstalling = QStringLiteral("Installazione di ");
+const QString kNotStarted = QStringLiteral("Impossibile avviare l'installazione di ");
+const QString kRefused = QStringLiteral("Autorizzazione negata, o impossibile da richiedere, per: ");
+const QString kOwnNotStarted1 = QStringLiteral("Il programma di installazione di ");
+const QString kOwnNotStarted2 = QStringLiteral(" non è stato avviato: ");
 const QString kFailedHeading = QStringLiteral("Aggiornamento non riuscito!");
 const QString kFailedText = QStringLiteral(
     "Non è stato possibile completare l'aggiornamento di alcuni moduli, riprovare più tardi o contattare ");
@@ -58,6 +62,8 @@ void TFormMain::DownloadAndInstall()
     BeginBusy();
     bool fEnableDownload = true;
     bool fReadFailed = false;
+    m_slElevationRefused.clear();
+    m_strOwnNotStarted.clear();
     try {
         if (AskToUpdate()) {
             // The verdict is over these, whatever the comparison makes of them afterwards.
@@ -119,7 +125,7 @@ TFormMain::TInstallEnd TFormMain::InstallPackage()
     }
     // A package that does not start leaves the updater open for the verdict.
     m_pModules->SetImageIndex(intRow, icons::kStarted);
-    if (!objGlobal->RunAsAdministrator(this, strTarget, kNoParams, false))
+    if (!StartInstaller(intRow, strTarget, kNoParams, false))
         return TInstallEnd::NoneStarted;
     CloseForReplacement();
     return TInstallEnd::Closed;
@@ -142,30 +148,45 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
         }
         otherRows << i;
         const std::optional<QString> strTarget = DownloadInstaller(i);
-        if (!strTarget || !InstallModuleAndWait(*strTarget))
+        if (!strTarget || !StartInstaller(i, *strTarget, kSilentParam, true))
             notStarted << i;
     }
     // Whether one of them ran; the updater's own may still close the window.
     TInstallEnd end = notStarted.size() < otherRows.size() ? TInstallEnd::Started : TInstallEnd::NoneStarted;
     // Not awaited; the window closes once it runs.
-    bool fOthersTold = false;
     for (const int i : std::as_const(ownRows)) {
         const std::optional<QString> strTarget = DownloadInstaller(i);
         if (!strTarget)
             continue;
-        // No verdict follows once the window has closed: a module left behind is told now.
-        if (!fOthersTold) {
-            fOthersTold = true;
-            const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
-            if (!slLeftBehind.isEmpty())
-                ShowUpdateFailed(DistributorName(), slLeftBehind);
+        if (!StartInstaller(i, *strTarget, kSilentParam, false)) {
+            // The one verdict, after the new comparison, names it.
+            m_strOwnNotStarted = *strTarget;
+            continue;
         }
-        if (objGlobal->RunAsAdministrator(this, *strTarget, kSilentParam, false) && end != TInstallEnd::Closed) {
-            CloseForReplacement();
-            end = TInstallEnd::Closed;
-        }
+        if (end == TInstallEnd::Closed)
+            continue;
+        // Handed over (pkexec needs its caller alive till then): the window may
+        // close now, and no verdict will follow, so a module left behind is told here.
+        const QStringList slLeftBehind = ModulesLeftBehind(otherRows, notStarted);
+        if (!slLeftBehind.isEmpty())
+            ShowUpdateFailed(DistributorName(), slLeftBehind);
+        CloseForReplacement();
+        end = TInstallEnd::Closed;
     }
     return end;
+}
+
+bool TFormMain::StartInstaller(int intRow, const QString& strFile, const QString& strParams, bool fWait)
+{
+    bool fRefused = false;
+    const bool fStarted = fWait ? InstallModuleAndWait(strFile, &fRefused)
+                                : objGlobal->RunAsAdministrator(this, strFile, strParams, false, &fRefused);
+    const QString strName = m_pModules->Caption(intRow);
+    if (fRefused && !m_slElevationRefused.contains(strName))
+        m_slElevationRefused << strName;
+    if (!fStarted)
+        sbStatusPanels[0]->setText(kNotStarted + strName);
+    return fStarted;
 }
 
 QStringList TFormMain::ModulesLeftBehind(const QList<int>& rows, const QList<int>& notStarted) const
@@ -217,8 +238,8 @@ QString TFormMain::DownloadTarget(const QString& strUrl) const
 
 void TFormMain::ShowInstallDownloadFailed(const QString& strHeading, const QString& strUrl)
 {
-    objGlobal->EnMsgBox(this, kCannotDownload + strUrl + kCrLf + kCrLf + kCannotInstall, objGlobal->AppTitle(),
-                        strHeading, kIconError, kButtonsOk);
+    objGlobal->EnMsgBox(this, kCannotDownload + strUrl + kCrLf + kCrLf + kCannotInstall + DownloadFailureReason(),
+                        objGlobal->AppTitle(), strHeading, kIconError, kButtonsOk);
 }
 
 void TFormMain::CloseForReplacement()
@@ -246,7 +267,9 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate, bool fInstallerS
     // No success without a comparison that read the definition file, nor
     // without an installer that ran.
     if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty() || !fInstallerStarted) {
-        ShowUpdateFailed(DistributorName());
+        // The updater's own installer was to close the window: the modules it
+        // leaves out of date are told with it.
+        ShowUpdateFailed(DistributorName(), m_strOwnNotStarted.isEmpty() ? QStringList() : ModulesToUpdate());
         // Without a comparison no row is marked: "Aggiorna" would install nothing.
         return m_fComparisonRan;
     }
@@ -259,6 +282,10 @@ void TFormMain::ShowUpdateFailed(const QString& strDistributor, const QStringLis
     QString strText = kFailedText + strDistributor + u'.';
     if (!slModules.isEmpty())
         strText += kCrLf + kCrLf + ModsToUpgLabel(slModules);
+    if (!m_slElevationRefused.isEmpty())
+        strText += kCrLf + kCrLf + kRefused + m_slElevationRefused.join(QStringLiteral(", ")) + u'.';
+    if (!m_strOwnNotStarted.isEmpty())
+        strText += kCrLf + kCrLf + kOwnNotStarted1 + kOwnModule + kOwnNotStarted2 + m_strOwnNotStarted + u'.';
     objGlobal->EnMsgBox(this, strText, objGlobal->AppTitle(), kFailedHeading, kIconError, kButtonsOk);
 }
 
@@ -282,9 +309,9 @@ void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
     TimerBlink->start();
 }
 
-bool TFormMain::InstallModuleAndWait(const QString& strInstaller)
+bool TFormMain::InstallModuleAndWait(const QString& strInstaller, bool* pfRefused)
 {
-    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true);
+    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true, pfRefused);
 }
 
 void TFormMain::KillProcessByName(const QString& strName)

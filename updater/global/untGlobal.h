@@ -403,7 +403,10 @@ public:
     // program's end, letting events in, and is true once its exit code was
     // read (the code itself is not examined); a wait ends early once the
     // application is ending. hndCaller is unused here: the desktop owns the prompt.
-    bool RunAsAdministrator(QWidget* hndCaller, QString fnFile, QString strParams, bool fWait);
+    // *pfRefused, when given, tells whether the rights were refused or could
+    // not be asked for (no agent to ask, the prompt dismissed).
+    bool RunAsAdministrator(QWidget* hndCaller, QString fnFile, QString strParams, bool fWait,
+                            bool* pfRefused = nullptr);
     // The application is ending: the running waits of RunAsAdministrator end
     // now, later ones at once (their programs are still started).
     void EndingApplication();

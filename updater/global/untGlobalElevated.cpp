@@ -46,8 +46,11 @@ private:
 
 } // namespace
 
-bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fnFile, QString strParams, bool fWait)
+bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fnFile, QString strParams, bool fWait,
+                                 bool* pfRefused)
 {
+    if (pfRefused)
+        *pfRefused = false;
     // The prompt is the desktop's own (pkexec's agent): no window of ours owns it.
     return Guarded(
         [&] {
@@ -63,6 +66,8 @@ bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fn
             // A refused prompt, or a program that cannot be started, is silent.
             const platform::ElevatedStart started =
                 pElevator->StartElevated(fnFile, strParams, fWait, [&](bool fAsking) { giveWay(fAsking); });
+            if (pfRefused)
+                *pfRefused = started.fRefused;
             if (!started.fStarted)
                 return false;
             // A wait cut short by the application's end leaves the exit code unread.

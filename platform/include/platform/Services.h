@@ -161,22 +161,34 @@ std::unique_ptr<IUrlOpener> CreateUrlOpener();
 // address; percent-encoding already in the text is kept.
 QUrl UrlToOpen(const QString& strAddress);
 
+// Where a download failed, so that the user hears the right cause.
+enum class DownloadFailure {
+    None,
+    Request,    // nothing could be asked or kept: the address, the file name or the disk
+    Connection, // the server was not reached, or its file did not come whole: cut off, silent or too slow
+    Answer,     // the server answered otherwise than with one whole file
+};
+
 struct DownloadResult {
     bool fOk = false;
     QString strError; // why it failed, in the words of the layer that failed
+    DownloadFailure failure = DownloadFailure::None;
 };
 
 // Downloads one http or https address into a file.
 class IDownloader {
 public:
     virtual ~IDownloader() = default;
-    // The body goes to strFile + ".part", which replaces strFile only when the
-    // whole body of a 2xx answer (after redirects) has arrived, as its
-    // Content-Length proves, and is removed otherwise: a 2xx answer without
-    // one fails before its body. No request is sent for another scheme or for
-    // a file name that is empty, ".", ".." or holds a control character.
-    // fnProgress receives the bytes so far and the length announced; it may
-    // process events and is never re-entered.
+    // The body goes to strFile + ".part", which replaces strFile only when one
+    // 200 answer (after redirects) has brought exactly the bytes of its one
+    // Content-Length, and is removed otherwise. Refused on their headers: any
+    // other status, no length or two different ones, a length that is not
+    // digits, a transfer coding other than chunked, a content coding other
+    // than identity; and a body as soon as it goes past its length. No request
+    // is sent for another scheme or for a file name that is empty, ".", ".."
+    // or holds a control character.
+    // fnProgress receives the bytes so far and the length announced, never
+    // more bytes than that; it may process events and is never re-entered.
     // Memory stays the same whatever the size. With i64MaxBytes, an answer
     // that announces or brings more bytes fails as soon as it does.
     virtual DownloadResult Download(const QString& strUrl, const QString& strFile,
@@ -184,9 +196,17 @@ public:
                                     std::optional<qint64> i64MaxBytes = std::nullopt) = 0;
 };
 
+// The least a download must bring in each period, from its start: a server
+// that drips a byte now and then never holds it.
+struct SpeedFloor {
+    qint64 i64Bytes = 1024;
+    std::chrono::milliseconds period = std::chrono::seconds(60);
+};
+
 // Through the system's proxy settings; a download that receives nothing for
-// the inactivity time-out fails.
-std::unique_ptr<IDownloader> CreateDownloader(std::chrono::milliseconds inactivityTimeout = std::chrono::seconds(60));
+// the inactivity time-out, or less than the floor in one of its periods, fails.
+std::unique_ptr<IDownloader> CreateDownloader(std::chrono::milliseconds inactivityTimeout = std::chrono::seconds(60),
+                                              SpeedFloor floor = {});
 
 class IConnectivity {
 public:

@@ -616,9 +616,30 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 }
 
+namespace {
+
+// The window the given one is transient for, or 0.
+quint32 TransientFor(const XSession& session, const QString& strWindow)
+{
+    const QString strProp =
+        session.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), strWindow, QStringLiteral("WM_TRANSIENT_FOR")});
+    const qsizetype intHash = strProp.indexOf(u'#');
+    return intHash < 0 ? 0 : strProp.mid(intHash + 1).trimmed().toUInt(nullptr, 16);
+}
+
+bool KeptOnTop(const XSession& session, const QString& strWindow)
+{
+    return session.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), strWindow, QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+} // namespace
+
 // The updater's own row listed before another out-of-date module: that
 // module is installed first and awaited, the updater's own installer is
 // started last, and the updater ends only once both have been handed over.
+// A module left at its old version is told once the own installer has been
+// handed over, in a box like the others, before the updater ends.
 TEST_F(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
 {
     // A decoy first on the search path, where any program of the session could put one.
@@ -630,15 +651,13 @@ TEST_F(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     session.SetEnvironmentVariable(QStringLiteral("PATH"), strBin + u':' + qEnvironmentVariable("PATH"));
 
-    // HvTools at 3.1.0.7, whose installer puts 3.1.0.8 in place; the
-    // updater's own installer records its arguments.
+    // HvTools at 3.1.0.7, whose installer puts 3.1.0.8 in place, or leaves it;
+    // the updater's own installer records its arguments.
     const QString strTools = QFileInfo(tree.Hourvane()).path() + QStringLiteral("/HvTools");
     const QString strNew = QDir::homePath() + QStringLiteral("/new/HvTools");
     const QString strOwnArgs = QDir::homePath() + QStringLiteral("/updater-setup-args");
     QDir().mkpath(QFileInfo(strNew).path());
-    vu_test::WriteBytes(strTools, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.7")));
     vu_test::WriteBytes(strNew, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.8")));
-    server.Serve("/hv/HvTools-setup", "#!/bin/sh\ncp '" + strNew.toUtf8() + "' '" + strTools.toUtf8() + "'\n");
     server.Serve("/hv/VantaUpdater-setup", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >'" +
                                                strOwnArgs.toUtf8() + "'\n");
     const QString strUpdater = vu::GetLocalFileVersion(tree.Updater());
@@ -656,23 +675,53 @@ TEST_F(InstallRoadE2e, ThroughPkexecTheOwnInstallerComesLastAndNothingIsRefused)
     });
     ASSERT_TRUE(strError.isEmpty()) << strError;
 
-    QProcess* pUpdater = StartUpdater();
-    const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
-    ASSERT_TRUE(window) << "the updater shows no window";
-    const auto question = CheckAndAskToUpdate(session, *window);
-    ASSERT_TRUE(question) << "no row to update, or no question";
-    session.PressKeys(*question, {QStringLiteral("Return")});
+    struct Case {
+        const char* szName;
+        bool fToolsInstalled;
+    };
+    for (const Case c : {Case{"every installer works", true}, Case{"HvTools left at its old version", false}}) {
+        SCOPED_TRACE(c.szName);
+        QFile::remove(strLog);
+        QFile::remove(strOwnArgs);
+        vu_test::WriteBytes(strTools, vu_test::PeWithFileVersion(QStringLiteral("3.1.0.7")));
+        server.Serve("/hv/HvTools-setup", c.fToolsInstalled ? "#!/bin/sh\ncp '" + strNew.toUtf8() + "' '" +
+                                                                  strTools.toUtf8() + "'\n"
+                                                            : QByteArray("#!/bin/sh\nexit 0\n"));
 
-    // The window closes for the updater's own installer and the program ends.
-    EXPECT_TRUE(WaitForExit(*pUpdater, 60s)) << "the updater did not end";
-    QDeadlineTimer deadline(20s);
-    while (ReadAll(strLog).count('\n') < 2 && !deadline.hasExpired())
-        QThread::msleep(50);
-    EXPECT_EQ(ReadAll(strLog), QByteArray("handed over HvTools-setup\nhanded over VantaUpdater-setup\n"));
-    EXPECT_EQ(vu::GetLocalFileVersion(strTools), QStringLiteral("3.1.0.8"));
-    // Not awaited: it may still be writing.
-    QDeadlineTimer ownDeadline(20s);
-    while (ReadAll(strOwnArgs) != "[/silent]\n" && !ownDeadline.hasExpired())
-        QThread::msleep(50);
-    EXPECT_EQ(ReadAll(strOwnArgs), QByteArray("[/silent]\n"));
+        QProcess* pUpdater = StartUpdater();
+        const auto window = session.WaitForWindow(QStringLiteral("^VantaUpdater$"), 60s);
+        ASSERT_TRUE(window) << "the updater shows no window";
+        const auto question = CheckAndAskToUpdate(session, *window);
+        ASSERT_TRUE(question) << "no row to update, or no question";
+        const bool fQuestionOnTop = KeptOnTop(session, *question);
+        session.PressKeys(*question, {QStringLiteral("Return")});
+
+        const QByteArray handedOver("handed over HvTools-setup\nhanded over VantaUpdater-setup\n");
+        if (!c.fToolsInstalled) {
+            // The box comes once pkexec has taken the own installer over, above the window, as the question.
+            const auto box = WaitForOtherUpdaterWindow(session, {*window, *question});
+            ASSERT_TRUE(box) << "no box names the module left behind";
+            EXPECT_EQ(ReadAll(strLog), handedOver);
+            EXPECT_EQ(TransientFor(session, *box), window->toUInt());
+            EXPECT_EQ(KeptOnTop(session, *box), fQuestionOnTop);
+            EXPECT_TRUE(WaitForPicture(session, *box, [](const QImage& picture) {
+                return ShowsImage(picture, DialogIcon(QStyle::SP_MessageBoxCritical));
+            })) << "the box shows no error icon";
+            session.PressKeys(*box, {QStringLiteral("Return")});
+        }
+
+        // The window closes for the updater's own installer and the program ends.
+        EXPECT_TRUE(WaitForExit(*pUpdater, 60s)) << "the updater did not end";
+        QDeadlineTimer deadline(20s);
+        while (ReadAll(strLog).count('\n') < 2 && !deadline.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(ReadAll(strLog), handedOver);
+        EXPECT_EQ(vu::GetLocalFileVersion(strTools),
+                  c.fToolsInstalled ? QStringLiteral("3.1.0.8") : QStringLiteral("3.1.0.7"));
+        // Not awaited: it may still be writing.
+        QDeadlineTimer ownDeadline(20s);
+        while (ReadAll(strOwnArgs) != "[/silent]\n" && !ownDeadline.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(ReadAll(strOwnArgs), QByteArray("[/silent]\n"));
+    }
 }

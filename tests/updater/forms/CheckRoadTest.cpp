@@ -104,13 +104,27 @@ QByteArray Definitions(const QByteArray& hourvane, const QByteArray& updater, co
            extra;
 }
 
-// The text of the box "Download fallito" for the definition file of WriteCommandFile.
-QString DefinitionFileNotDownloaded(const TestHttpServer& server)
+// The text of the box "Download fallito" for a definition file at strUrl:
+// the connection is blamed only when the server gave no answer.
+QString DefinitionFileNotDownloaded(const QString& strUrl, const QString& strReason, bool fConnection)
 {
-    return QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") +
-           server.Url(QStringLiteral("/hv/versions.def")) +
-           QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                          "il server non è disponibile.");
+    QString strText = QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
+                      QStringLiteral(").");
+    if (fConnection)
+        strText += QStringLiteral("\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                                  "il server non è disponibile.");
+    return strText + QStringLiteral("\r\n\r\n") + strReason;
+}
+
+// The same for the definition file of WriteCommandFile, which the server refuses or does not have.
+QString DefinitionFileRefused(const TestHttpServer& server, const QString& strReason)
+{
+    return DefinitionFileNotDownloaded(server.Url(QStringLiteral("/hv/versions.def")), strReason, false);
+}
+
+QString DefinitionFileUrl(const TestHttpServer& server)
+{
+    return server.Url(QStringLiteral("/hv/versions.def"));
 }
 
 } // namespace
@@ -141,7 +155,7 @@ TEST_F(CheckRoad, DownloadFileTable)
         QString strTarget;                 // the file of the address, "OLD" before the download
         QMap<QString, QByteArray> after;   // besides other.txt, which is never touched
         QList<QByteArray> requested;
-        bool fMayRetry = false;            // Qt may ask once more after a connection closed early
+        bool fMayRetry = false;            // Qt may ask again after a connection closed early
     };
     const QString strNew = QStringLiteral("new.bin");
     const Case cases[] = {
@@ -175,6 +189,12 @@ TEST_F(CheckRoad, DownloadFileTable)
         {"data", QStringLiteral("data:text/plain,new.bin"), true, false, strNew, {{strNew, old}}, {}},
         {"offline", server.Url(QStringLiteral("/new.bin")), false, false, strNew, {{strNew, old}}, {}},
     };
+    // What Qt may send again, also during a later case.
+    QList<QByteArray> resendable;
+    for (const Case& c : cases) {
+        if (c.fMayRetry)
+            resendable += c.requested;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         QDir(strFolder).removeRecursively();
@@ -189,11 +209,9 @@ TEST_F(CheckRoad, DownloadFileTable)
         QMap<QString, QByteArray> expected = c.after;
         expected.insert(QStringLiteral("other.txt"), other);
         EXPECT_EQ(FolderContent(strFolder), expected);
-        const QList<QByteArray> requested = PathsFrom(server.Requests(), intBefore);
-        if (c.fMayRetry && requested.size() == 2)
-            EXPECT_EQ(requested, (QList<QByteArray>{c.requested[0], c.requested[0]}));
-        else
-            EXPECT_EQ(requested, c.requested);
+        EXPECT_EQ(testing_support::WithoutResends(PathsFrom(server.Requests(), intBefore), c.requested, resendable,
+                                                  c.fMayRetry),
+                  c.requested);
         if (c.fConnected) {
             EXPECT_TRUE(frm->sbStatusPanels[1]->text().isEmpty());
         }
@@ -486,7 +504,9 @@ TEST_F(CheckRoad, FailedChecksForgetTheEarlierResult)
     };
     const Case cases[] = {
         {"no connection", false, QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server.")},
-        {"no definition file", true, DefinitionFileNotDownloaded(server)},
+        {"no definition file", true,
+         DefinitionFileRefused(server, QStringLiteral("Error transferring ") + DefinitionFileUrl(server) +
+                                           QStringLiteral(" - server replied: Not Found"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -674,19 +694,21 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
         const char* szName;
         TestHttpServer::Answer answer;
         QByteArray log;
+        QString strReason = {};
     };
+    const QString strUrl = DefinitionFileUrl(server);
     const Case cases[] = {
         {"at the limit", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
          "True\r\n"},
         {"a byte more", fnAnswer(atLimit + ' ', TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
-         "<missing>"},
+         "<missing>", QStringLiteral("Larger than 4194304 bytes: ") + strUrl},
         {"at the limit again", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
          "True\r\n"},
         // Chunks without a length, silent after twice the limit, so that a check without the limit ends too.
         {"without end",
          fnAnswer(defs.repeated(1000), TestHttpServer::Send::Stream, 2 * vu::kMaxVersionDefBytes,
                   TestHttpServer::Framing::Chunked),
-         "<missing>"},
+         "<missing>", QStringLiteral("No length sent: ") + strUrl},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -699,7 +721,7 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
             continue;
         }
         ASSERT_EQ(g.presenter.boxes.size(), 1);
-        EXPECT_EQ(g.presenter.boxes[0].strText, DefinitionFileNotDownloaded(server));
+        EXPECT_EQ(g.presenter.boxes[0].strText, DefinitionFileRefused(server, c.strReason));
         EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
         EXPECT_EQ(FolderContent(DownloadFolder()).keys(), QStringList());
     }
@@ -756,7 +778,8 @@ TEST_F(CheckRoad, DefinitionFileWithoutALengthIsAFailedDownload)
         ASSERT_EQ(g.presenter.boxes.size(), 2);
         for (const auto& box : std::as_const(g.presenter.boxes)) {
             EXPECT_EQ(box.strTitle, QStringLiteral("VantaUpdater - Download fallito"));
-            EXPECT_EQ(box.strText, DefinitionFileNotDownloaded(server));
+            EXPECT_EQ(box.strText,
+                      DefinitionFileRefused(server, QStringLiteral("No length sent: ") + DefinitionFileUrl(server)));
         }
         EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUnknown);
         EXPECT_TRUE(g.presenter.tasks.isEmpty());
@@ -822,4 +845,36 @@ TEST_F(CheckRoad, DownloadFolderThatCannotBeMadeIsSaidAndShowsTheWindow)
                   QStringLiteral("/blocked/VantaUpdater"));
     EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater"));
     EXPECT_EQ(g.presenter.boxes[0].crdStyle, 64u);
+}
+
+// A server that cannot be reached and one that answers without a length gave
+// the same box: the box says which, and blames the connection only for the first.
+TEST_F(CheckRoad, FailedDefinitionFileBoxSaysWhy)
+{
+    WriteCommandFile(server);
+    ASSERT_TRUE(frm->LoadCommandFile());
+    server.ServeAs("/hv/versions.def", Definitions("1.4.0.12", "1.2.4.0"), TestHttpServer::Send::NoLength);
+    const QString strUnreachable =
+        QStringLiteral("http://127.0.0.1:%1/hv/versions.def").arg(TestHttpServer::ClosedPort());
+    struct Case {
+        const char* szName;
+        QString strUrl;
+        QString strBox;
+    };
+    const Case cases[] = {
+        {"a server that cannot be reached", strUnreachable,
+         DefinitionFileNotDownloaded(strUnreachable, QStringLiteral("Connection refused"), true)},
+        {"a server that sends no length", DefinitionFileUrl(server),
+         DefinitionFileRefused(server, QStringLiteral("No length sent: ") + DefinitionFileUrl(server))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        g.presenter.boxes.clear();
+        frm->strDefFileUrl = c.strUrl;
+        frm->btnChkVerClick();
+        ASSERT_EQ(g.presenter.boxes.size(), 1);
+        EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+        EXPECT_EQ(g.presenter.boxes[0].strText, c.strBox);
+        EXPECT_EQ(g.presenter.boxes[0].crdStyle, 48u);
+    }
 }

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,11 @@ const QString kQuestionHeading = QStringLiteral("Avvio procedura di aggiornament
 const QString kFailedHeading = QStringLiteral("Aggiornamento non riuscito!");
 const QString kFailedText = QStringLiteral("Non è stato possibile completare l'aggiornamento di alcuni moduli, "
                                            "riprovare più tardi o contattare Hourvane.");
+// The verdict's line for installers whose rights were refused, or could not be asked for.
+QString RefusedFor(const QString& strModules)
+{
+    return QStringLiteral("\r\n\r\nAutorizzazione negata, o impossibile da richiedere, per: ") + strModules + u'.';
+}
 const QString kDoneHeading = QStringLiteral("Aggiornamento completato con successo");
 const QString kDoneText = QStringLiteral("Tutti i moduli obsoleti sono stati aggiornati con successo.");
 constexpr int kYes = 6;
@@ -320,12 +326,20 @@ protected:
     int intClosed = 0;
 };
 
-RecordingPresenter::Task FailedDownload(const QString& strHeading, const QString& strUrl)
+// The box of a failed download, with the downloader's reason when it has one.
+RecordingPresenter::Task FailedDownload(const QString& strHeading, const QString& strUrl, const QString& strReason)
 {
     return {nullptr, kTitle, strHeading,
             QStringLiteral("Impossibile effettuare il download del seguente url: ") + strUrl +
-                QStringLiteral("\r\n\r\nImpossibile installare il pacchetto."),
+                QStringLiteral("\r\n\r\nImpossibile installare il pacchetto.") +
+                (strReason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + strReason),
             98, 1};
+}
+
+// Qt's words for a 404.
+QString NotFound(const QString& strUrl)
+{
+    return QStringLiteral("Error transferring ") + strUrl + QStringLiteral(" - server replied: Not Found");
 }
 
 void ExpectTask(const RecordingPresenter::Task& seen, const RecordingPresenter::Task& expected)
@@ -406,12 +420,17 @@ TEST_F(InstallRoad, ModuleSequences)
          {kQuestionHeading, QStringLiteral("Hourvane"), QStringLiteral("Hourvane informa"), kFailedHeading},
          kFailedText, true},
         {"one elevation refused", {}, {QStringLiteral("Strumenti-setup")}, {strHv, strTools}, {1, 1, 2, 1},
-         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading}, kFailedText, true},
+         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading},
+         kFailedText + RefusedFor(QStringLiteral("Strumenti")), true},
         // The updater stays open, goes on and says that the update failed.
         {"the updater's own installer refused", {}, {QStringLiteral("VantaUpdater-setup")},
          {strHv, strTools, QStringLiteral("VantaUpdater-setup|/silent|no wait")}, {1, 1, 1, 2},
-         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading}, kFailedText, true,
-         QStringLiteral("1.3.0.0")},
+         {kQuestionHeading, QStringLiteral("Hourvane informa"), kFailedHeading},
+         kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: VantaUpdater.") +
+             RefusedFor(QStringLiteral("VantaUpdater")) +
+             QStringLiteral("\r\n\r\nIl programma di installazione di VantaUpdater non è stato avviato: ") +
+             DownloadFolder() + QStringLiteral("/VantaUpdater-setup."),
+         true, QStringLiteral("1.3.0.0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -487,7 +506,8 @@ TEST_F(InstallRoad, ModuleSequences)
                              c.strVerdict == kDoneText ? 81 : 98, 1});
         EXPECT_EQ(g->presenter.tasks[c.slInstructions.size() - 2].strContent, QStringLiteral("Grazie per l'attesa."));
         if (!c.slMissing.isEmpty())
-            ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Hourvane"), Url(c.slMissing[0])));
+            ExpectTask(g->presenter.tasks[1],
+                       FailedDownload(QStringLiteral("Hourvane"), Url(c.slMissing[0]), NotFound(Url(c.slMissing[0]))));
         EXPECT_FALSE(frm->fUpdating);
         EXPECT_FALSE(frm->fForceExit);
         EXPECT_EQ(intClosed, 0);
@@ -513,7 +533,7 @@ TEST_F(InstallRoad, BlankAddressIsAFailedDownloadAndNothingStarts)
     EXPECT_EQ(server.Requests().size(), intRequests);
     EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Vuoto"), kFailedHeading}));
     // The command file keeps the address trimmed.
-    ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Vuoto"), QString()));
+    ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Vuoto"), QString(), QString()));
     EXPECT_EQ(Images(), QList<int>{2});
     EXPECT_TRUE(frm->btnDownload->isEnabled());
 }
@@ -658,10 +678,10 @@ TEST_F(InstallRoad, PageServedAsInstallerIsNotRun)
     }
 }
 
-// The updater's own installer closes the window, and no verdict follows: a
-// module whose installer did not start, or did not put the server's version
-// in place, is told first, by name. Then the own installer starts all the same.
-TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
+// The updater's own installer closes the window, and no verdict follows: once
+// it has started, a module whose installer did not start, or did not put the
+// server's version in place, is told by name before the window closes.
+TEST_F(InstallRoad, ModulesLeftBehindAreToldOnceTheOwnInstallerHasStarted)
 {
     struct Case {
         const char* szName;
@@ -704,7 +724,7 @@ TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
         frm->show();
         elevator.slStarts.clear();
         elevator.slRefused = c.slRefused;
-        // What the verdict finds: the window still open, the own installer not yet started.
+        // What the verdict finds: the window still open, the own installer started.
         const QString strOwnStart = QStringLiteral("VantaUpdater-setup|/silent|no wait");
         QStringList slAtVerdict;
         WhileEachShown([&] {
@@ -721,11 +741,17 @@ TEST_F(InstallRoad, ModulesLeftBehindAreToldBeforeTheOwnInstallerStarts)
         slInstructions << c.slDownloadFailed;
         if (!c.strNamed.isEmpty()) {
             slInstructions << kFailedHeading;
+            // The installers are named after their modules.
+            QStringList slRefusedModules;
+            for (const QString& strRefused : c.slRefused)
+                slRefusedModules << strRefused.section(u'-', 0, 0);
             ExpectTask(g->presenter.tasks.last(),
                        {nullptr, kTitle, kFailedHeading,
-                        kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: ") + c.strNamed + u'.', 98, 1});
+                        kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: ") + c.strNamed + u'.' +
+                            (slRefusedModules.isEmpty() ? QString() : RefusedFor(slRefusedModules.join(", "))),
+                        98, 1});
             EXPECT_EQ(g->presenter.tasks.last().pOwner, frm.get());
-            EXPECT_EQ(slAtVerdict, (QStringList{QStringLiteral("open"), QStringLiteral("own installer waits")}));
+            EXPECT_EQ(slAtVerdict, (QStringList{QStringLiteral("open"), QStringLiteral("own installer started")}));
         }
         EXPECT_EQ(Instructions(), slInstructions);
         EXPECT_EQ(elevator.slStarts.last(), strOwnStart);
@@ -751,23 +777,43 @@ TEST_F(InstallRoad, InstallerCutShortIsNeverStarted)
         TestHttpServer::Send send;
         QByteArray encoding;
         Framing framing;
+        QList<QByteArray> headers = {};
+        int intStatus = 200;
+        QString strReason = {}; // followed by the address; empty: Qt's words or ours for a body cut short
     };
+    const QByteArray script = InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
+                                              QStringLiteral("2.1.0.0"));
+    const QByteArray length = "Content-Length: " + QByteArray::number(script.size());
+    const QByteArray cut = "Content-Length: " + QByteArray::number(script.size() - 5);
     const Case cases[] = {
         {"half of it compressed", TestHttpServer::Send::Half, "gzip", Framing::Length},
-        {"in chunks without a length", TestHttpServer::Send::Whole, {}, Framing::Chunked},
-        {"ended by the close", TestHttpServer::Send::Whole, {}, Framing::Close},
+        {"in chunks without a length", TestHttpServer::Send::Whole, {}, Framing::Chunked, {}, 200,
+         QStringLiteral("No length sent: ")},
+        {"ended by the close", TestHttpServer::Send::Whole, {}, Framing::Close, {}, 200,
+         QStringLiteral("No length sent: ")},
+        {"two lengths", TestHttpServer::Send::Whole, {}, Framing::Close, {cut, length}, 200,
+         QStringLiteral("Two different lengths sent (%1, %2): ").arg(script.size() - 5).arg(script.size())},
+        {"a range", TestHttpServer::Send::Whole, {}, Framing::Length, {"Content-Range: bytes 0-99/1000"}, 206,
+         QStringLiteral("The server answered 206: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
         TestHttpServer::Answer answer;
-        answer.body = InstallerScript(QStringLiteral("Strumenti-setup"), App(QStringLiteral("Strumenti")),
-                                      QStringLiteral("2.1.0.0"));
+        answer.body = script;
         answer.send = c.send;
         answer.encoding = c.encoding;
         answer.framing = c.framing;
+        answer.headers = c.headers;
+        answer.intStatus = c.intStatus;
         server.Set("/hv/Strumenti-setup", answer);
         Prepare({{QStringLiteral("Strumenti"), App(QStringLiteral("Strumenti")), QStringLiteral("2.0.0.0"),
                   QStringLiteral("2.1.0.0"), Url(QStringLiteral("Strumenti-setup"))}});
+        // The progress bar as the box finds it, after the check's download reached its end.
+        int intProgressAtBox = -1;
+        WhileEachShown([&] {
+            if (!g->presenter.tasks.isEmpty() && g->presenter.tasks.last().strInstruction == QStringLiteral("Strumenti"))
+                intProgressAtBox = frm->pbDownload->value();
+        });
 
         CheckAndUpdate();
 
@@ -775,8 +821,17 @@ TEST_F(InstallRoad, InstallerCutShortIsNeverStarted)
         EXPECT_EQ(ArgsOf(QStringLiteral("Strumenti-setup")), "<missing>");
         EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/Strumenti-setup")));
         ASSERT_EQ(Instructions(), (QStringList{kQuestionHeading, QStringLiteral("Strumenti"), kFailedHeading}));
-        ExpectTask(g->presenter.tasks[1],
-                   FailedDownload(QStringLiteral("Strumenti"), Url(QStringLiteral("Strumenti-setup"))));
+        const QString strUrl = Url(QStringLiteral("Strumenti-setup"));
+        if (c.strReason.isEmpty()) {
+            const QString strBox = FailedDownload(QStringLiteral("Strumenti"), strUrl, QString()).strContent;
+            EXPECT_TRUE(g->presenter.tasks[1].strContent.startsWith(strBox + QStringLiteral("\r\n\r\n")))
+                << g->presenter.tasks[1].strContent.toStdString();
+        } else {
+            ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Strumenti"), strUrl, c.strReason + strUrl));
+        }
+        // Refused on its headers or cut short, it never showed the check's 100 %.
+        EXPECT_LT(intProgressAtBox, 1000);
+        EXPECT_GE(intProgressAtBox, 0);
         EXPECT_EQ(vu::GetLocalFileVersion(App(QStringLiteral("Strumenti"))), QStringLiteral("2.0.0.0"));
         EXPECT_EQ(Images(), QList<int>{2});
         EXPECT_TRUE(frm->btnDownload->isEnabled());
@@ -849,10 +904,12 @@ TEST_F(InstallRoad, PackageSequences)
             EXPECT_FALSE(frm->isVisible());
             EXPECT_EQ(Images(), (QList<int>{4, 2}));
         } else {
-            ExpectTask(g->presenter.tasks.last(), {nullptr, kTitle, kFailedHeading, kFailedText, 98, 1});
+            ExpectTask(g->presenter.tasks.last(),
+                       {nullptr, kTitle, kFailedHeading,
+                        kFailedText + (c.fRefused ? RefusedFor(QStringLiteral("Hourvane")) : QString()), 98, 1});
             if (!c.fServed)
-                ExpectTask(g->presenter.tasks[1],
-                           FailedDownload(QStringLiteral("Hourvane"), Url(QStringLiteral("full-setup"))));
+                ExpectTask(g->presenter.tasks[1], FailedDownload(QStringLiteral("Hourvane"), Url(QStringLiteral("full-setup")),
+                                                                 NotFound(Url(QStringLiteral("full-setup")))));
             EXPECT_FALSE(frm->fForceExit);
             EXPECT_EQ(intClosed, 0);
             EXPECT_TRUE(frm->isVisible());
@@ -923,6 +980,48 @@ TEST_F(InstallRoad, CommandFileRefusedAfterTheInstallersEndsTheSequenceInFailure
     EXPECT_TRUE(frm->btnExit->isEnabled());
     EXPECT_FALSE(frm->btnDownload->isEnabled());
     EXPECT_FALSE(frm->fUpdating);
+}
+
+// The updater's own installer that does not start leaves the window open: no
+// box before the verdict, and the one verdict names it, with every module
+// still out of date and the rights refused; the status bar does not claim it
+// is installing.
+TEST_F(InstallRoad, OwnInstallerThatDoesNotStartIsNamedInTheVerdict)
+{
+    server.Serve("/hv/VantaUpdater-setup", "<html><body>Pagina non trovata</body></html>\n");
+    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+    Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
+              QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
+             {QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+              QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))}});
+    MakeWindow();
+    LoadAndCheck();
+    frm->show();
+    elevator.slStarts.clear();
+    elevator.slRefused = {QStringLiteral("Hourvane-setup")};
+    QString strStatusAtVerdict;
+    WhileEachShown([&] { strStatusAtVerdict = frm->sbStatusPanels[0]->text(); });
+    g->presenter.taskAnswers = {kYes};
+
+    frm->btnDownload->click();
+
+    EXPECT_EQ(elevator.slStarts, (QStringList{QStringLiteral("Hourvane-setup|/silent|wait"),
+                                              QStringLiteral("VantaUpdater-setup|/silent|no wait")}));
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+    ExpectTask(g->presenter.tasks.last(),
+               {nullptr, kTitle, kFailedHeading,
+                kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: VantaUpdater, Hourvane.") +
+                    RefusedFor(QStringLiteral("Hourvane")) +
+                    QStringLiteral("\r\n\r\nIl programma di installazione di VantaUpdater non è stato avviato: ") +
+                    DownloadFolder() + QStringLiteral("/VantaUpdater-setup."),
+                98, 1});
+    EXPECT_EQ(strStatusAtVerdict, QStringLiteral("Impossibile avviare l'installazione di VantaUpdater"));
+    EXPECT_EQ(Images(), (QList<int>{2, 2}));
+    EXPECT_FALSE(frm->fForceExit);
+    EXPECT_EQ(intClosed, 0);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(frm->btnDownload->isEnabled());
+    EXPECT_TRUE(g->presenter.boxes.isEmpty());
 }
 
 // --- the updater's own installer, through the start-up ---

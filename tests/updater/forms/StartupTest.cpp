@@ -587,3 +587,32 @@ TEST(UpdaterStartup, ClosingTheWindowDuringACheckEndsTheCheckAndTheProgram)
     EXPECT_EQ(vu::objGlobal, nullptr);
     EXPECT_EQ(MainWindow(), nullptr);
 }
+
+// A silent check shows no window that the user could close: a server that
+// keeps sending, too little to matter, still ends it, and the box says why.
+TEST(UpdaterStartup, SilentCheckAgainstADrippingServerEndsAtTheSpeedFloor)
+{
+    testing_support::TestHttpServer server;
+    WriteServerCommandFile(server);
+    // A byte every 50 ms, never silent for the time-out; a minute in all.
+    server.ServeAs("/hv/versions.def", QByteArray(1200, 'x'), testing_support::TestHttpServer::Send::Drip, 1, 50);
+    RecordingPresenter presenter;
+    TServices services = ServicesRecordingInto(presenter);
+    services.downloader = platform::CreateDownloader(std::chrono::minutes(5), {1024, std::chrono::milliseconds(1500)});
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kSilentArgs), 0);
+
+    const QString strUrl = server.Url(QStringLiteral("/hv/versions.def"));
+    ASSERT_EQ(presenter.boxes.size(), 1);
+    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+    EXPECT_EQ(presenter.boxes[0].strText,
+              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
+                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                                 "il server non è disponibile.\r\n\r\nFewer than 1024 bytes in 1500 ms: ") +
+                  strUrl);
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log")));
+    EXPECT_EQ(vu::objGlobal, nullptr);
+    EXPECT_EQ(MainWindow(), nullptr);
+}
