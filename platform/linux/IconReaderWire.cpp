@@ -43,7 +43,8 @@ std::optional<Request> DecodeRequest(const QByteArray& body)
     quint8 kind = 0;
     in >> kind >> request.strTarget >> request.strTheme >> request.themeFolders >> request.fallbackFolders >>
         request.pixmapFolders >> request.sizes;
-    if (in.status() != QDataStream::Ok || (kind != quint8(Request::Kind::Picture) && kind != quint8(Request::Kind::Theme)))
+    const bool fKnownKind = kind == quint8(Request::Kind::Picture) || kind == quint8(Request::Kind::Theme);
+    if (in.status() != QDataStream::Ok || !fKnownKind)
         return std::nullopt;
     request.kind = Request::Kind(kind);
     return request;

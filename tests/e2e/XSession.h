@@ -31,7 +31,10 @@ public:
     QProcessEnvironment Environment() const;
 
     // A variable for the programs started from now on.
-    void SetEnvironmentVariable(const QString& strName, const QString& strValue) { m_extraEnv.insert(strName, strValue); }
+    void SetEnvironmentVariable(const QString& strName, const QString& strValue)
+    {
+        m_extraEnv.insert(strName, strValue);
+    }
     // Programs started from now on find no system bus (no logind, no network service).
     void WithoutSystemBus()
     {

@@ -31,11 +31,17 @@ namespace {
 
 constexpr int kPrograms = 8;
 
+// The program icons through this build's reader, with Hourvane's own deadline.
+std::unique_ptr<platform::IProgramIcons> ProgramIconsAsHourvanes()
+{
+    return testing_support::ProgramIcons(TGlobalBase::ListIconSizes(), platform::IconReaderOptions().deadline);
+}
+
 // Each program asks for its icon and draws it at the list's size, until all are read.
 qint64 PeakOfDrawingAll(benchmark::State& state, const QStringList& programs)
 {
     testing_support::ScopedGlobal::Options options;
-    options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes(), platform::IconReaderOptions().deadline);
+    options.programIcons = ProgramIconsAsHourvanes();
     const platform::IProgramIcons& icons = *options.programIcons;
     testing_support::ScopedGlobal global(std::move(options));
     state.ResumeTiming();
@@ -183,7 +189,7 @@ void BM_ThreeHundredIconsThroughTheReader(benchmark::State& state)
     double dblFirstMs = 0;
     qint64 i64IdleRss = 0;
     for (auto _ : state) {
-        auto pIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes(), platform::IconReaderOptions().deadline);
+        auto pIcons = ProgramIconsAsHourvanes();
         WaitForAll(*pIcons, {QStringLiteral("/nowhere/none")});
         QElapsedTimer timer;
         timer.start();
@@ -241,7 +247,7 @@ void BM_ReaderAtTheLargestPictureAllowed(benchmark::State& state)
     qint64 i64PeakRss = 0;
     bool fShown = false;
     for (auto _ : state) {
-        auto pIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes(), platform::IconReaderOptions().deadline);
+        auto pIcons = ProgramIconsAsHourvanes();
         WaitForAll(*pIcons, {QStringLiteral("/opt/hvbench/large")});
         fShown = !pIcons->IconOf(QStringLiteral("/opt/hvbench/large"))->isNull();
         i64Peak = std::max(i64Peak, ReaderStatusBytes("VmPeak:"));
