@@ -376,6 +376,8 @@ private:
     // The index of a program's own icon, looked up once per program path; -1
     // when it has none or it is not known yet.
     qint32 ProgramIconIndex(const QString& strProgram);
+    // An icon of the icon theme by name; nothing while it is being read.
+    std::optional<QIcon> ThemeIcon(const QString& strName);
     void ProgramIconsArrived();
 
     // The program's list of file icons; index 0 stays empty, as "no icon".

@@ -425,15 +425,15 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
                                                       : db.mimeTypeForFile(strFileName, QMimeDatabase::MatchExtension);
                        if (!mime.isValid() || mime.isDefault())
                            return -1;
-                       QString strIconName;
-                       if (QIcon::hasThemeIcon(mime.iconName()))
-                           strIconName = mime.iconName();
-                       else if (QIcon::hasThemeIcon(mime.genericIconName()))
-                           strIconName = mime.genericIconName();
-                       else
-                           return -1;
-                       return SysIconIndex(QStringLiteral("theme:") + strIconName,
-                                           [&] { return QIcon::fromTheme(strIconName); });
+                       // The type's icon, else its kind's.
+                       for (const QString& strIconName : {mime.iconName(), mime.genericIconName()}) {
+                           const std::optional<QIcon> icon = ThemeIcon(strIconName);
+                           if (!icon)
+                               return -1; // asked again once icons arrive
+                           if (!icon->isNull())
+                               return SysIconIndex(QStringLiteral("theme:") + strIconName, [&] { return *icon; });
+                       }
+                       return -1;
                    });
 }
 
@@ -466,6 +466,15 @@ qint32 TGlobalBase::SysIconIndex(const QString& strKey, const std::function<QIco
     const qint32 index = qint32(m_sysIcons.size() - 1);
     m_sysIconIndex.insert(strKey, index);
     return index;
+}
+
+std::optional<QIcon> TGlobalBase::ThemeIcon(const QString& strName)
+{
+    // The program icons read the theme outside this process: its folders are
+    // other programs' to write.
+    if (m_services.programIcons)
+        return m_services.programIcons->ThemeIconOf(strName);
+    return QIcon::hasThemeIcon(strName) ? QIcon::fromTheme(strName) : QIcon();
 }
 
 qint32 TGlobalBase::ProgramIconIndex(const QString& strProgram)

@@ -119,16 +119,23 @@ private:
                 break;
             }
         }
-        // The look-up this process's own theme would make, then the loose
-        // pictures of the data folders.
+        return ThemeIconOf(strIcon);
+    }
+
+    // The look-up this process's own theme would make, then the loose
+    // pictures of the data folders; in the reader too, as the theme's
+    // folders are other programs' to write.
+    std::optional<QIcon> ThemeIconOf(const QString& strName) override
+    {
+        StartIndex(); // which sets the theme's folders up
         iconreader::Request request;
         request.kind = iconreader::Request::Kind::Theme;
-        request.strTarget = strIcon;
+        request.strTarget = strName;
         request.strTheme = QIcon::themeName();
         request.themeFolders = QIcon::themeSearchPaths();
         request.fallbackFolders = QIcon::fallbackSearchPaths();
         request.pixmapFolders = DesktopEntryIndex::PixmapFolders();
-        return Read(QStringLiteral("theme:") + strIcon, std::move(request));
+        return Read(QStringLiteral("theme:") + strName, std::move(request));
     }
 
     // The icon of that key once read; nothing while the reader is at it.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <sys/stat.h>
 
 using testing_support::FakeFolders;
 using testing_support::ProgramFileAt;
@@ -917,6 +920,48 @@ TEST_F(ListHelpersIcons, ProgramIconFromItsDesktopEntry)
     EXPECT_EQ(g->GetAppIcon(strRoot + QStringLiteral("/bin/hvdemo")),
               g->GetAppIcon(strRoot + QStringLiteral("/opt/demo2")));
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
+// A program without an icon of its own shows its file type's, looked up in
+// the icon theme by the reader like the programs' own: a theme whose index
+// blocks whoever opens it (a FIFO) holds nothing up.
+TEST_F(ListHelpersIcons, ProgramIconFromTheTypeIsReadByTheReader)
+{
+    struct Case {
+        const char* pszName;
+        bool fBlockingIndex;
+        QColor color; // invalid: the delivered icon
+    };
+    for (const Case& c : {Case{"a theme", false, Qt::red}, Case{"a theme whose index is a FIFO", true, QColor()}}) {
+        SCOPED_TRACE(c.pszName);
+        testing_support::DesktopFixture f;
+        f.ThemeIcon(QStringLiteral("text-x-script"), Qt::red);
+        if (c.fBlockingIndex) {
+            // Found first: XDG_DATA_HOME comes before the other data folders.
+            const QString strIndex = f.Root() + QStringLiteral("/home/icons/hicolor/index.theme");
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(strIndex).path()));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(strIndex).constData(), 0600), 0);
+        }
+        ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
+        options.programIcons = c.fBlockingIndex
+                                   ? testing_support::ProgramIcons(TGlobalBase::ListIconSizes(), std::chrono::seconds(2))
+                                   : testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
+        const platform::IProgramIcons& icons = *options.programIcons;
+        ScopedGlobal g(std::move(options));
+        const QString strProgram = QStringLiteral("/usr/local/bin/run.sh");
+        const qint32 intGeneric = g->GetAppIcon(QStringLiteral("/usr/bin/no-entry-program"));
+        ASSERT_GT(intGeneric, 0);
+        EXPECT_EQ(g->GetAppIcon(strProgram), intGeneric);
+        ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [&] { g->GetAppIcon(strProgram); }));
+        const qint32 index = g->GetAppIcon(strProgram);
+        if (c.color.isValid()) {
+            EXPECT_NE(index, intGeneric);
+            EXPECT_EQ(CentreOf(g->SystemIcon(index)), c.color);
+        } else {
+            EXPECT_EQ(index, intGeneric);
+        }
+        EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    }
 }
 
 TEST_F(ListHelpersIcons, ProgramIconIsLookedUpOncePerProgram)

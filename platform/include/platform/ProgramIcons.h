@@ -28,6 +28,13 @@ public:
     // Whether IconOf may still answer nothing: the entries, or pictures it
     // was asked for, are still being read.
     virtual bool Reading() const { return false; }
+    // The icon theme's icon of that name (a file type's), read as IconOf
+    // reads theme icons: a null icon when the theme has none; nothing while
+    // that is not known yet.
+    virtual std::optional<QIcon> ThemeIconOf(const QString& strName)
+    {
+        return QIcon::hasThemeIcon(strName) ? QIcon::fromTheme(strName) : QIcon();
+    }
 };
 
 // Where the icon reader is and how long it may take.
