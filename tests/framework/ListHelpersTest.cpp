@@ -935,6 +935,9 @@ TEST_F(ListHelpersIcons, ProgramIconFromTheTypeIsReadByTheReader)
     for (const Case& c : {Case{"a theme", false, Qt::red}, Case{"a theme whose index is a FIFO", true, QColor()}}) {
         SCOPED_TRACE(c.pszName);
         testing_support::DesktopFixture f;
+        // Its data folders stand in for the system's: the types' database comes along.
+        ASSERT_TRUE(QDir().mkpath(f.Root() + QStringLiteral("/b")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), f.Root() + QStringLiteral("/b/mime")));
         f.ThemeIcon(QStringLiteral("text-x-script"), Qt::red);
         if (c.fBlockingIndex) {
             // Found first: XDG_DATA_HOME comes before the other data folders.
