@@ -62,14 +62,6 @@ TestHttpServer::Answer Framed(const QByteArray& body, TestHttpServer::Framing fr
     return answer;
 }
 
-QList<QByteArray> Paths(const QList<TestHttpServer::Request>& requests, qsizetype from = 0)
-{
-    QList<QByteArray> paths;
-    for (qsizetype i = from; i < requests.size(); ++i)
-        paths.append(requests[i].path);
-    return paths;
-}
-
 class Downloader : public ::testing::Test {
 protected:
     void SetUp() override
@@ -205,7 +197,7 @@ TEST_F(Downloader, Table)
         EXPECT_EQ(ReadAll(File(strNew)), c.content);
         EXPECT_EQ(Listing(), QStringList{strNew});
         const QList<QByteArray> paths =
-            testing_support::WithoutResends(Paths(m_server.Requests(), before), c.requested, resendable, c.fMayRetry);
+            testing_support::WithoutResends(m_server.Paths(before), c.requested, resendable, c.fMayRetry);
         EXPECT_EQ(paths, c.requested);
     }
 }
@@ -464,7 +456,7 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
         const QString strUrl = m_server.Url(QString::fromLatin1(c.path));
         const qsizetype before = m_server.Requests().size();
         const auto result = downloader->Download(strUrl, File(Q("versions.def")), {}, kMax);
-        EXPECT_EQ(Paths(m_server.Requests(), before), QList<QByteArray>{c.path});
+        EXPECT_EQ(m_server.Paths(before), QList<QByteArray>{c.path});
         if (c.content.isEmpty()) {
             EXPECT_FALSE(result.fOk);
             EXPECT_EQ(result.strError, Q(c.szError) + strUrl);

@@ -384,6 +384,15 @@ QList<TestHttpServer::Request> TestHttpServer::Requests() const
     return m_state->requests;
 }
 
+QList<QByteArray> TestHttpServer::Paths(qsizetype from) const
+{
+    QList<QByteArray> paths;
+    const QList<Request> requests = Requests();
+    for (qsizetype i = from; i < requests.size(); ++i)
+        paths.append(requests[i].path);
+    return paths;
+}
+
 QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray>& expected,
                                  const QList<QByteArray>& resendable, bool fMayResend)
 {

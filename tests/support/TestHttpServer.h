@@ -79,6 +79,8 @@ public:
     void Redirect(const QByteArray& path, const QByteArray& location, int intStatus = 302);
 
     QList<Request> Requests() const;
+    // The paths asked for, from the request of that index on.
+    QList<QByteArray> Paths(qsizetype from = 0) const;
 
     // The body as a gzip member.
     static QByteArray Gzip(const QByteArray& body);

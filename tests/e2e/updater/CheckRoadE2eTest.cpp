@@ -218,10 +218,7 @@ protected:
 
     qsizetype DefinitionRequests() const
     {
-        qsizetype n = 0;
-        for (const auto& request : server.Requests())
-            n += request.path == "/hv/versions.def";
-        return n;
+        return server.Paths().count("/hv/versions.def");
     }
 
     XSession session;

@@ -59,14 +59,6 @@ void WriteFile(const QString& strFile, const QByteArray& bytes)
     vu_test::WriteBytes(strFile, bytes);
 }
 
-QList<QByteArray> PathsFrom(const QList<TestHttpServer::Request>& requests, qsizetype from)
-{
-    QList<QByteArray> paths;
-    for (qsizetype i = from; i < requests.size(); ++i)
-        paths.append(requests[i].path);
-    return paths;
-}
-
 bool SameImage(const QLabel* pImage, const QIcon& icon)
 {
     return !pImage->pixmap().isNull() && pImage->pixmap().toImage() == icon.pixmap(16, 16).toImage();
@@ -209,7 +201,7 @@ TEST_F(CheckRoad, DownloadFileTable)
         QMap<QString, QByteArray> expected = c.after;
         expected.insert(QStringLiteral("other.txt"), other);
         EXPECT_EQ(FolderContent(strFolder), expected);
-        EXPECT_EQ(testing_support::WithoutResends(PathsFrom(server.Requests(), intBefore), c.requested, resendable,
+        EXPECT_EQ(testing_support::WithoutResends(server.Paths(intBefore), c.requested, resendable,
                                                   c.fMayRetry),
                   c.requested);
         if (c.fConnected) {

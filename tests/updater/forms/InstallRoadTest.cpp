@@ -889,10 +889,7 @@ TEST_F(InstallRoad, PackageSequences)
             EXPECT_EQ(imagesAtStart, (QList<int>{4, 2}));
         }
         // The other rows are left alone.
-        QList<QByteArray> paths;
-        for (const auto& request : server.Requests().mid(intRequests))
-            paths << request.path;
-        EXPECT_EQ(paths, QList<QByteArray>{"/hv/full-setup"});
+        EXPECT_EQ(server.Paths(intRequests), QList<QByteArray>{"/hv/full-setup"});
         EXPECT_EQ(Instructions(), c.slInstructions);
         if (c.fClosed) {
             // Started without an argument and left running; the window closed without asking.
