@@ -28,6 +28,12 @@ bool ReadStat(qint64 pid, Stat& stat)
     return stat.fields.size() > 12;
 }
 
+// Neither ended and waiting to be reaped (Z) nor dead (X).
+bool Runs(const Stat& stat)
+{
+    return stat.fields[0] != "Z" && stat.fields[0] != "X";
+}
+
 } // namespace
 
 QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name)
@@ -36,7 +42,7 @@ QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name)
     for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         Stat stat;
         const qint64 pid = strPid.toLongLong();
-        if (pid <= 0 || !ReadStat(pid, stat) || stat.name != name || stat.fields[0] == "Z" ||
+        if (pid <= 0 || !ReadStat(pid, stat) || stat.name != name || !Runs(stat) ||
             stat.fields[1].toLongLong() != parent)
             continue;
         // utime and stime are the 12th and 13th fields after the name.
@@ -48,7 +54,7 @@ QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name)
 bool IsRunning(qint64 pid)
 {
     Stat stat;
-    return ReadStat(pid, stat) && stat.fields[0] != "Z";
+    return ReadStat(pid, stat) && Runs(stat);
 }
 
 } // namespace testing_support

@@ -15,7 +15,8 @@ struct ChildProcess {
 // that has ended and waits to be reaped does not count.
 QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name);
 
-// Whether the process runs (it exists and is no zombie).
+// Whether the process runs: it exists, and has not ended (an ended child
+// stays listed until it is reaped).
 bool IsRunning(qint64 pid);
 
 } // namespace testing_support

@@ -1,5 +1,6 @@
 // Ending the running instances of a program before an update: the name rule,
 // processes that cannot be ended, errors, and real processes.
+#include "ChildProcesses.h"
 #include "UpdaterGlobal.h"
 
 #include "untSiblingSetup.h"
@@ -24,17 +25,6 @@ const QString kMain = QStringLiteral("Si è verificato il seguente errore ");
 QString Q(const char* psz)
 {
     return QString::fromUtf8(psz);
-}
-
-// Runs, and has not ended: an ended child stays listed until it is reaped.
-bool IsAlive(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
 }
 
 } // namespace
@@ -171,7 +161,7 @@ TEST(SiblingSetup, EndsRealProcessesOfTheNameInAnyCase)
         EXPECT_TRUE(processes[i]->waitForFinished(20000));
         EXPECT_EQ(processes[i]->exitStatus(), QProcess::CrashExit);
     }
-    EXPECT_TRUE(IsAlive(unrelated.processId()));
+    EXPECT_TRUE(testing_support::IsRunning(unrelated.processId()));
     EXPECT_TRUE(g.presenter.tasks.isEmpty());
 
     unrelated.kill();
