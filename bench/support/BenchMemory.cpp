@@ -6,9 +6,9 @@
 
 namespace benchsupport {
 
-qint64 StatusBytes(const char* pszField)
+qint64 StatusBytes(const char* pszField, qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid == 0 ? QStringLiteral("/proc/self/status") : QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray key = QByteArray(pszField) + ':';

@@ -8,8 +8,9 @@
 
 namespace benchsupport {
 
-// A field of /proc/self/status in bytes (VmRSS, VmHWM); -1 when missing.
-qint64 StatusBytes(const char* pszField);
+// A field of a process's status in bytes (VmRSS, VmHWM), of this process
+// unless pid names another; -1 when missing.
+qint64 StatusBytes(const char* pszField, qint64 pid = 0);
 
 // The peak of the resident memory during a stretch of code, above what was
 // resident when it began. Memory freed before is handed back first, so a

@@ -137,14 +137,7 @@ bool WriteFile(const QString& strFile, const QByteArray& bytes)
 qint64 ReaderStatusBytes(const char* pszField)
 {
     const QList<testing_support::ChildProcess> readers = testing_support::RunningChildren(::getpid(), "hv_icon_reader");
-    QFile status(QStringLiteral("/proc/%1/status").arg(readers.value(0).pid));
-    if (readers.isEmpty() || !status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(pszField))
-            return line.mid(qstrlen(pszField)).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
+    return readers.isEmpty() ? -1 : benchsupport::StatusBytes(pszField, readers.first().pid);
 }
 
 // Asks for every program's icon, then lets events in until nothing is read
@@ -195,7 +188,7 @@ void BM_ThreeHundredIconsThroughTheReader(benchmark::State& state)
         timer.start();
         WaitForAll(*pIcons, programs.mid(0, 1));
         dblFirstMs = double(timer.nsecsElapsed()) / 1e6;
-        i64IdleRss = ReaderStatusBytes("VmRSS:");
+        i64IdleRss = ReaderStatusBytes("VmRSS");
         timer.start();
         WaitForAll(*pIcons, programs.mid(1));
         dblReaderMs = double(timer.nsecsElapsed()) / 1e6;
@@ -250,8 +243,8 @@ void BM_ReaderAtTheLargestPictureAllowed(benchmark::State& state)
         auto pIcons = ProgramIconsAsHourvanes();
         WaitForAll(*pIcons, {QStringLiteral("/opt/hvbench/large")});
         fShown = !pIcons->IconOf(QStringLiteral("/opt/hvbench/large"))->isNull();
-        i64Peak = std::max(i64Peak, ReaderStatusBytes("VmPeak:"));
-        i64PeakRss = std::max(i64PeakRss, ReaderStatusBytes("VmHWM:"));
+        i64Peak = std::max(i64Peak, ReaderStatusBytes("VmPeak"));
+        i64PeakRss = std::max(i64PeakRss, ReaderStatusBytes("VmHWM"));
     }
     state.counters["shown"] = fShown ? 1 : 0;
     state.counters["file_MB"] = double(svg.size()) / benchsupport::kMB;
