@@ -29,11 +29,12 @@ public:
     // was asked for, are still being read.
     virtual bool Reading() const { return false; }
     // The icon theme's icon of that name (a file type's), read as IconOf
-    // reads theme icons: a null icon when the theme has none; nothing while
-    // that is not known yet.
+    // reads theme icons: a null icon when the theme has none (and where no
+    // theme is read); nothing while that is not known yet.
     virtual std::optional<QIcon> ThemeIconOf(const QString& strName)
     {
-        return QIcon::hasThemeIcon(strName) ? QIcon::fromTheme(strName) : QIcon();
+        Q_UNUSED(strName);
+        return QIcon();
     }
 };
 
