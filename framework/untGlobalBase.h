@@ -236,7 +236,8 @@ public:
     static QString ReplaceChar(QString strText, QChar chrOld, QChar chrNew);
     QString FormatTextToEMail(QString strText);
     QString FormatEMailToText(QString strText);
-    void SendEMail(QString strTo, QString strSubject, QString strBody);
+    // False when the desktop could not open the message (no mail program), or on an error.
+    bool SendEMail(QString strTo, QString strSubject, QString strBody);
     void NavigateUrl(QString strUrl);
     bool BrowseForFolders(QString strTitle, QString& strSelPath);
     // Centres the folder browser when it starts (message 1); always 0.

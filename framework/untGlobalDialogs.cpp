@@ -161,15 +161,15 @@ QString TGlobalBase::FormatEMailToText(QString strText)
                    });
 }
 
-void TGlobalBase::SendEMail(QString strTo, QString strSubject, QString strBody)
+bool TGlobalBase::SendEMail(QString strTo, QString strSubject, QString strBody)
 {
-    Guarded([&] { return m_texts.strSendingEMail + txt::Quoted(strTo); }, [] {},
+    return Guarded([&] { return m_texts.strSendingEMail + txt::Quoted(strTo); }, [] { return false; },
             [&] {
                 const QString strAddress = QStringLiteral("mailto:") + strTo + QStringLiteral("?Subject=") +
                                            QString::fromLatin1(QUrl::toPercentEncoding(strSubject)) +
                                            QStringLiteral("&body=") + EncodeMailBody(strBody);
-                // No mail program is no error: what the desktop answers is not examined.
-                UrlOpener().Open(strAddress);
+                // No mail program is no error: the caller decides what it means.
+                return UrlOpener().Open(strAddress);
             });
 }
 

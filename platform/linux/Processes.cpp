@@ -2,7 +2,9 @@
 #include "platform/Processes.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QThread>
 
@@ -26,7 +28,7 @@ QString ExePath(qint64 pid)
     const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
     char buf[PATH_MAX];
     const ssize_t len = ::readlink(link.constData(), buf, sizeof buf);
-    if (len <= 0)
+    if (len <= 0 || size_t(len) >= sizeof buf)
         return QString();
     QString strPath = QFile::decodeName(QByteArray(buf, len));
     // The kernel marks a replaced or removed program file so.
@@ -65,10 +67,14 @@ bool WaitGone(qint64 pid, int intTimeoutMs)
     return true;
 }
 
+// Any process can make its command line long (up to the kernel's limit on
+// arguments); only its first word and the short name are ever needed.
+constexpr qint64 kMaxProcFileBytes = PATH_MAX + 1;
+
 QByteArray ReadProcFile(qint64 pid, const char* pszName)
 {
     QFile file(QStringLiteral("/proc/%1/").arg(pid) + QLatin1String(pszName));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(kMaxProcFileBytes) : QByteArray();
 }
 
 // The numbered entries of /proc, each with its owner.
@@ -112,6 +118,39 @@ QString ProgramName(const QString& strExePath, const QByteArray& cmdline, const 
         (first == shortName || (shortName.size() == kCommLength && first.startsWith(shortName))))
         return QFile::decodeName(first);
     return QFile::decodeName(shortName);
+}
+
+std::optional<QString> ProgramFromCommandLine(const QByteArray& cmdline, const QByteArray& comm,
+                                              const QString& strSearchPath)
+{
+    const QString strName = ProgramName(QString(), cmdline, comm);
+    if (strName.isEmpty())
+        return std::nullopt;
+    const QString strFirst = QFile::decodeName(cmdline.left(cmdline.indexOf('\0')));
+    if (strFirst == strName) {
+        for (const QString& strFolder : strSearchPath.split(u':', Qt::SkipEmptyParts)) {
+            // A relative entry depends on a current folder we do not know.
+            if (!strFolder.startsWith(u'/'))
+                continue;
+            const QFileInfo candidate(strFolder + u'/' + strName);
+            if (candidate.isFile() && candidate.isExecutable())
+                return QDir::cleanPath(candidate.filePath());
+        }
+    } else if (strFirst.startsWith(u'/') && strFirst.mid(strFirst.lastIndexOf(u'/') + 1) == strName) {
+        return QDir::cleanPath(strFirst);
+    }
+    return strName;
+}
+
+std::optional<QString> ProgramOfProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const QString strExe = ExePath(pid);
+    if (!strExe.isEmpty())
+        return strExe;
+    return ProgramFromCommandLine(ReadProcFile(pid, "cmdline"), ReadProcFile(pid, "comm"),
+                                  QString::fromLocal8Bit(qgetenv("PATH")));
 }
 
 QList<SystemProcess> EveryUsersProcesses()

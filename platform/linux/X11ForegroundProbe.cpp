@@ -1,8 +1,7 @@
 // The window in front on X11, asked through plain xcb on a connection of its
 // own, so it works from any thread and costs a few round trips per probe.
+#include "platform/Processes.h"
 #include "platform/Services.h"
-
-#include <QFile>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -13,7 +12,6 @@
 
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -162,17 +160,7 @@ std::optional<QString> ExecutableOf(uint32_t pid)
 {
     if (pid == 0 || pid > uint32_t(INT_MAX))
         return std::nullopt;
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/%u/exe", pid);
-    std::array<char, PATH_MAX> target{};
-    const ssize_t n = readlink(link, target.data(), target.size());
-    if (n <= 0 || size_t(n) >= target.size())
-        return std::nullopt;
-    QByteArray path(target.data(), int(n));
-    static constexpr char kDeleted[] = " (deleted)";
-    if (path.endsWith(kDeleted))
-        path.chop(int(sizeof kDeleted) - 1);
-    return QFile::decodeName(path);
+    return ProgramOfProcess(pid);
 }
 
 class X11ForegroundProbe final : public IForegroundProbe {

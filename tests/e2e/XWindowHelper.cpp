@@ -1,8 +1,12 @@
 // A plain X client in a program file of its own: opens one window titled by
 // its first argument, prints the window's id and stays until the server or
 // a signal ends it. It sets no _NET_WM_PID, so its pid can only come from
-// the X server.
+// the X server. With HV_XWINDOW_UNDUMPABLE=1 it makes itself not dumpable,
+// as the kernel makes a setgid program: its own user can no longer read its
+// /proc/PID/exe.
 #include <xcb/xcb.h>
+
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +15,9 @@
 int main(int argc, char** argv)
 {
     const char* pszTitle = argc > 1 ? argv[1] : "";
+    const char* pszUndumpable = std::getenv("HV_XWINDOW_UNDUMPABLE");
+    if (pszUndumpable && std::strcmp(pszUndumpable, "1") == 0 && prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return 2;
     xcb_connection_t* pConn = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(pConn))
         return 2;

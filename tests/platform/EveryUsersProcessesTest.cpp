@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -139,6 +140,49 @@ TEST(ProgramName, FromTheFileElseTheCommandLineElseTheShortName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::ProgramName(c.strExe, c.cmdline, c.comm), c.strExpected) << c.pszName;
+}
+
+TEST(ProgramFromCommandLine, TheNameWithTheFolderWhereItCanBeKnown)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QTemporaryDir later;
+    ASSERT_TRUE(later.isValid());
+    const auto makeFile = [](const QString& strPath, bool fExecutable) {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(QFile::setPermissions(strPath, fExecutable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+    };
+    makeFile(bin.filePath(Q("urxvt")), true);
+    makeFile(bin.filePath(Q("notes")), false);
+    ASSERT_TRUE(QDir(bin.path()).mkdir(Q("term")));
+    makeFile(later.filePath(Q("urxvt")), true);
+    makeFile(later.filePath(Q("term")), true);
+    const QString strPath = Q("relative:") + bin.path() + u':' + later.path();
+    struct Case {
+        const char* pszName;
+        QByteArray cmdline;
+        QByteArray comm;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"absolute first word", QByteArrayLiteral("/usr/bin/urxvt\0-e\0sh\0"), "urxvt\n", Q("/usr/bin/urxvt")},
+        {"absolute, cleaned", QByteArrayLiteral("/usr//bin/../bin/urxvt\0"), "urxvt\n", Q("/usr/bin/urxvt")},
+        {"first on the search path", QByteArrayLiteral("urxvt\0"), "urxvt\n", bin.filePath(Q("urxvt"))},
+        {"a folder or a file that cannot run is passed over", QByteArrayLiteral("term\0"), "term\n",
+         later.filePath(Q("term"))},
+        {"not executable", QByteArrayLiteral("notes\0"), "notes\n", Q("notes")},
+        {"not on the search path", QByteArrayLiteral("xcalc\0"), "xcalc\n", Q("xcalc")},
+        {"relative first word", QByteArrayLiteral("./urxvt\0"), "urxvt\n", Q("urxvt")},
+        {"absolute first word of another program", QByteArrayLiteral("/usr/bin/urxvt\0"), "sh\n", Q("sh")},
+        {"login shell", QByteArrayLiteral("-bash\0"), "bash\n", Q("bash")},
+        {"short name cut at 15 bytes", QByteArrayLiteral("/opt/x/gnome-terminal-server\0"), "gnome-terminal-\n",
+         Q("/opt/x/gnome-terminal-server")},
+        {"gone", {}, {}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ProgramFromCommandLine(c.cmdline, c.comm, strPath), c.expected) << c.pszName;
 }
 
 TEST_F(EveryUsersProcesses, ListedWithProgramFileAndName)

@@ -33,7 +33,8 @@ ScopedGlobal::ScopedGlobal(Options options, std::unique_ptr<RecordingPresenter> 
     services.registry = options.registry ? std::move(options.registry) : platform::CreateRegistry();
     services.formats = TestFormats();
     services.fileDialogs = std::make_unique<ForwardingFileDialogs>(fileDialogs);
-    services.urlOpener = std::make_unique<ForwardingUrlOpener>(urlOpener);
+    services.urlOpener =
+        options.urlOpener ? std::move(options.urlOpener) : std::make_unique<ForwardingUrlOpener>(urlOpener);
     services.launcher = std::make_unique<ForwardingLauncher>(launcher);
     services.foregroundProbe = std::move(options.probe);
     services.sessionEvents = std::move(options.sessions);

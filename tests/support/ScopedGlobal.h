@@ -21,6 +21,7 @@ public:
         std::unique_ptr<platform::IForegroundProbe> probe;       // none when empty
         std::unique_ptr<platform::ISessionEventSource> sessions; // none when empty
         std::unique_ptr<platform::IProgramIcons> programIcons;   // none when empty: no desktop entry is read
+        std::unique_ptr<platform::IUrlOpener> urlOpener;         // the recorder urlOpener when empty
     };
 
     ScopedGlobal();

@@ -88,6 +88,10 @@ QString TMonitor::GetWindowProcessPath(const platform::ForegroundWindow& window)
 {
     if (!window.fFound || !window.processPath || window.processPath->isEmpty())
         return kNotFound;
+    // A program known by its name alone has no folder: a file of that name in
+    // our current folder is not it.
+    if (!platform::IsAbsolutePath(*window.processPath))
+        return *window.processPath;
     return objGlobal->GetLongFileName(*window.processPath);
 }
 

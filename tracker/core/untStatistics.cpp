@@ -13,12 +13,24 @@
 
 namespace stats {
 
-QString ProgramKey(const QString& strExeFile)
+QString ProgramRowName(const QString& strExeFile, platform::ProgramNameRule rule)
 {
-    return txt::AsciiUpper(objGlobal->ExtractFileNameOnly(strExeFile, false));
+    if (rule == platform::ProgramNameRule::StemWithoutCase)
+        return objGlobal->ExtractFileNameOnly(strExeFile, false);
+    qsizetype cut = strExeFile.size();
+    while (cut > 0 && !platform::IsPathBoundary(strExeFile[cut - 1]))
+        --cut;
+    return strExeFile.mid(cut);
 }
 
-TStatsResult GroupRecords(TDynArrStrAppData& dynApps, const QDate& datToday, const TStepFn& fnStep)
+QString ProgramKey(const QString& strExeFile, platform::ProgramNameRule rule)
+{
+    const QString strName = ProgramRowName(strExeFile, rule);
+    return rule == platform::ProgramNameRule::StemWithoutCase ? txt::AsciiUpper(strName) : strName;
+}
+
+TStatsResult GroupRecords(TDynArrStrAppData& dynApps, const QDate& datToday, const TStepFn& fnStep,
+                          platform::ProgramNameRule rule)
 {
     TStatsResult result;
     result.Count = qint64(dynApps.size());
@@ -46,13 +58,13 @@ TStatsResult GroupRecords(TDynArrStrAppData& dynApps, const QDate& datToday, con
         if (exe != exeToRow.cend()) {
             row = *exe;
         } else {
-            const QString strKey = ProgramKey(rec.ExeFile);
+            const QString strKey = ProgramKey(rec.ExeFile, rule);
             auto key = keyToRow.constFind(strKey);
             if (key != keyToRow.cend()) {
                 row = *key;
             } else {
                 row = qsizetype(result.Rows.size());
-                result.Rows.push_back({objGlobal->ExtractFileNameOnly(rec.ExeFile, false), rec.FullPath, 0});
+                result.Rows.push_back({ProgramRowName(rec.ExeFile, rule), rec.FullPath, 0});
                 keyToRow.insert(strKey, row);
             }
             exeToRow.insert(rec.ExeFile, row);

@@ -4,6 +4,8 @@
 
 #include "untGlobalBase.h"
 
+#include "platform/Paths.h"
+
 #include <QDate>
 #include <QString>
 
@@ -16,7 +18,7 @@ namespace stats {
 enum class TPeriod { Today, Yesterday, Week, Month, Year, All };
 
 struct TStatsRow {
-    QString Name;     // the program's file name without folder and extension, as first met
+    QString Name;     // the program's name (ProgramRowName), as first met
     QString FullPath; // the path of the record it was first met in, for its icon
     qint64 Seconds = 0;
 };
@@ -35,11 +37,16 @@ using TStepFn = std::function<bool(qsizetype intPassed)>;
 // Groups the records of a period by program in one pass, from the highest
 // index down (the oldest record of a period first, the newest of the whole
 // log). Records that are Checked take no part; the others become Checked.
-// A program is its file name without extension, in ASCII upper case.
-TStatsResult GroupRecords(TDynArrStrAppData& dynApps, const QDate& datToday, const TStepFn& fnStep = {});
+// A program is its ProgramKey.
+TStatsResult GroupRecords(TDynArrStrAppData& dynApps, const QDate& datToday, const TStepFn& fnStep = {},
+                          platform::ProgramNameRule rule = platform::kProgramNameRule);
 
-// The key that makes two records one program.
-QString ProgramKey(const QString& strExeFile);
+// The key that makes two records one program: the whole file name, or under
+// Windows' rule the name without folder and extension in ASCII upper case.
+QString ProgramKey(const QString& strExeFile, platform::ProgramNameRule rule = platform::kProgramNameRule);
+// A program's name in its row: the whole file name, or under Windows' rule
+// the name without its extension.
+QString ProgramRowName(const QString& strExeFile, platform::ProgramNameRule rule = platform::kProgramNameRule);
 
 // The period and total line of the page.
 QString StatsInfoText(TPeriod period, qint64 intDays, qint64 intTotalSecs);

@@ -5,7 +5,9 @@
 #include "MakerInfo.h"
 #include "untGlobal.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -215,8 +217,18 @@ void TFormBug::btnSendClick()
         QStringLiteral("\r\n\r\n") +
         QStringLiteral("Is it possible to fix the issue? Thank you in advance for your reply.\r\nKind regards, ") +
         kCrLf + kCrLf + edtSender->text();
-    objGlobal->SendEMail(maker::kSupportEMail, edtSubject->text(), strBody);
-    done(kModalOk);
+    if (objGlobal->SendEMail(maker::kSupportEMail, edtSubject->text(), strBody)) {
+        done(kModalOk);
+        return;
+    }
+    // Without a mail program the report would be lost with the window: it stays.
+    if (objGlobal->EnMsgBox(QStringLiteral("No mail program could open the report to ") + maker::kSupportEMail +
+                                QStringLiteral(".\r\nThe report stays in this window. Copy the whole message to the "
+                                               "clipboard?"),
+                            objGlobal->AppTitle(), mb::YesNoQuestion) == mb::IdYes)
+        QGuiApplication::clipboard()->setText(QStringLiteral("To: ") + maker::kSupportEMail +
+                                              QStringLiteral("\r\nSubject: ") + edtSubject->text() +
+                                              QStringLiteral("\r\n\r\n") + strBody);
 }
 
 bool TFormBug::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -12,6 +12,14 @@ inline constexpr QChar kPathSep = u'/';
 // What ends the file name of a program ("" on Linux).
 inline const QString kExeSuffix = QString();
 
+// When two program files are one program, for the statistics. Here as the
+// file system tells files apart: the whole name, with its case ("xcalc" and
+// "XCALC", "python3.11" and "python3.12" are four programs). Windows ignores
+// case and names programs with a suffix: there the name without its last
+// suffix, in upper case ("notepad.exe" and "NOTEPAD.EXE" are one).
+enum class ProgramNameRule { WholeNameWithCase, StemWithoutCase };
+inline constexpr ProgramNameRule kProgramNameRule = ProgramNameRule::WholeNameWithCase;
+
 // Whether a path starts from the root. QDir::isAbsolutePath also takes
 // ":name/..." for a path into Qt's resources, which a plain file read then
 // opens relative to the current folder.

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 struct ProcessInfo {
@@ -29,6 +31,20 @@ QList<SystemProcess> EveryUsersProcesses();
 // be read, else the first word of its command line when the kernel's short
 // name (comm, cut at 15 bytes) agrees with it, else the short name.
 QString ProgramName(const QString& strExePath, const QByteArray& cmdline, const QByteArray& comm);
+
+// The program of a process whose file link cannot be read: the kernel hides it
+// from its own user when the process is not dumpable (a setgid program), while
+// its command line and short name stay readable. The name is ProgramName's;
+// the folder that of an absolute first word naming the program, else of the
+// program found on strSearchPath (a bare first word); else the name alone.
+// Nothing when no name can be read (the process has gone).
+std::optional<QString> ProgramFromCommandLine(const QByteArray& cmdline, const QByteArray& comm,
+                                              const QString& strSearchPath);
+
+// The program file of a process (its file link, without " (deleted)"), else
+// ProgramFromCommandLine with this program's search path; nothing when the
+// process cannot be found.
+std::optional<QString> ProgramOfProcess(qint64 pid);
 
 // Asks the process to end, then forces it; true when it is gone.
 bool EndProcess(qint64 pid);

@@ -152,10 +152,17 @@ std::unique_ptr<IElevator> CreateElevator(ElevatorSetup setup = {});
 class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;
+    // False when the desktop could not open it (no program for the address).
     virtual bool Open(const QString& strUrl) = 0;
 };
 
-std::unique_ptr<IUrlOpener> CreateUrlOpener();
+// How long the desktop's opener is waited for before it counts as opened.
+inline constexpr std::chrono::milliseconds kUrlOpenerAnswerWait{3000};
+
+// Through xdg-open, which says whether it opened the address by its exit code;
+// one still running after answerWait has started a program in its place. The
+// wait lets events in, the user's input aside.
+std::unique_ptr<IUrlOpener> CreateUrlOpener(std::chrono::milliseconds answerWait = kUrlOpenerAnswerWait);
 
 // The address the desktop is given for a text: a local path becomes a file
 // address; percent-encoding already in the text is kept.

@@ -2,6 +2,7 @@
 // usual desktop, bare Xvfb servers for the paths without a window manager,
 // with windows made by this test and by a helper program of its own file.
 #include "QtPrinters.h"
+#include "TestEnv.h"
 #include "Waits.h"
 #include "XSession.h"
 
@@ -218,12 +219,14 @@ private:
 // The helper program with its window; ended with the test.
 class Helper {
 public:
-    Helper(const QString& strProgram, const QString& strDisplay, const QString& strTitle)
+    // slBefore: arguments before the title, for a program that starts the helper.
+    Helper(const QString& strProgram, const QString& strDisplay, const QString& strTitle,
+           const QStringList& slBefore = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), strDisplay);
         m_process.setProcessEnvironment(env);
-        m_process.start(strProgram, {strTitle});
+        m_process.start(strProgram, slBefore + QStringList{strTitle});
         QDeadlineTimer deadline(15000);
         while (m_process.waitForStarted(100) && !m_process.canReadLine() && !deadline.hasExpired() &&
                m_process.state() == QProcess::Running)
@@ -240,6 +243,7 @@ public:
     Helper& operator=(const Helper&) = delete;
 
     xcb_window_t Window() const { return m_window; }
+    qint64 Pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -636,6 +640,49 @@ TEST(ForegroundProbeBare, DeletedProgramFileKeepsItsPath)
     client.Focus(helper.Window());
 
     ExpectWindow(ProbeOn(server.Display())->Probe(), QStringLiteral("From a deleted file"), strCopy);
+}
+
+// Debian's urxvt is setgid: the kernel makes such a process not dumpable, and
+// its own user cannot read its /proc/PID/exe, while its command line and short
+// name stay readable. Root reads the link anyway, so the test runs as uid 1000;
+// a setgid copy would need a second group of that user, which CI's has not, so
+// the helper makes itself not dumpable as the kernel makes a setgid program.
+TEST(ForegroundProbeBare, ProgramWhoseFileItsOwnUserCannotRead)
+{
+    if (testing_support::RanCurrentTestWithoutRootRights())
+        return;
+    BareServer server;
+    ASSERT_FALSE(server.Display().isEmpty());
+    XClient client(server.Display());
+    ASSERT_TRUE(client.Ok());
+    const QString strHelper = HelperProgram();
+    const QString strFolder = QFileInfo(strHelper).path();
+    const QString strName = QFileInfo(strHelper).fileName();
+    qputenv("HV_XWINDOW_UNDUMPABLE", "1");
+    qputenv("PATH", QFile::encodeName(strFolder) + ':' + qgetenv("PATH"));
+    auto probe = ProbeOn(server.Display());
+
+    struct Case {
+        const char* pszWhat;
+        QString strArgv0; // the first word of its command line
+        QString strExpected;
+    };
+    const Case cases[] = {
+        {"started by its path", strHelper, strHelper},
+        {"started by its name from the search path", strName, strHelper},
+        {"started by a relative path: the name alone", QStringLiteral("./") + strName, strName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        Helper helper(QStringLiteral("bash"), server.Display(), QString::fromUtf8(c.pszWhat),
+                      {QStringLiteral("-c"), QStringLiteral("exec -a \"$0\" '%1' \"$1\"").arg(strHelper), c.strArgv0});
+        ASSERT_NE(helper.Window(), XCB_NONE);
+        ASSERT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(helper.Pid())).isEmpty())
+            << "the helper's program file can still be read";
+        ASSERT_TRUE(WaitUntil([&] { return client.Viewable(helper.Window()); }));
+        client.Focus(helper.Window());
+        ExpectWindow(probe->Probe(), QString::fromUtf8(c.pszWhat), c.strExpected);
+    }
 }
 
 TEST(ForegroundProbeBare, ReconnectsWhenTheServerGoesAndComes)

@@ -180,6 +180,23 @@ TEST(Monitor, EntriesReachTheFileWhenTheNextOneOpens)
     EXPECT_EQ(testing_support::MessageLogEntries(), QStringList{QStringLiteral("Log activated")});
 }
 
+TEST(Monitor, ProgramKnownByItsNameAloneHasNoFolder)
+{
+    MonitorFixture f;
+    // A file of that name in the current folder is not the program.
+    ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
+    QFile same(f.dir.filePath(QStringLiteral("urxvt")));
+    ASSERT_TRUE(same.open(QIODevice::WriteOnly));
+    same.close();
+    f.mon.TimingControl(true, true);
+    f.Ticks(Win(QStringLiteral("user@host: ~"), QStringLiteral("urxvt")), 6);
+    f.Tick(Win(QStringLiteral("user@host: /tmp"), QStringLiteral("/usr/bin/urxvt")));
+    f.Tick(Win(QStringLiteral("Doc"), QStringLiteral("/opt/ed")));
+
+    EXPECT_EQ(f.File(), Line("urxvt", "", "user@host: ~", "09:00:01", "6", "6 s") +
+                            Line("urxvt", "/usr/bin", "user@host: /tmp", "09:00:07", "1", "1 s"));
+}
+
 TEST(Monitor, LockAndUnlockLeaveMarkersAndLoseNoTime)
 {
     MonitorFixture f;

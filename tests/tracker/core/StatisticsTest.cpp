@@ -50,19 +50,70 @@ class StatsCore : public QuietGlobalTest {};
 
 } // namespace
 
-TEST_F(StatsCore, GroupsByNameWithoutFolderExtensionOrCase)
+TEST_F(StatsCore, GroupsByTheWholeFileNameWithItsCase)
 {
-    // The highest index is met first: it names the row and gives its icon.
-    TDynArrStrAppData recs = {Rec("NOTEPAD.EXE", 10, 0, "/b"), Rec("tool.com", 5), Rec("notepad.exe", 20, 0, "/a"),
-                              Rec("Tool.exe", 7, 0, "/t"), Rec("notepad.exe", 30, 0, "/a")};
+    // Program paths, the highest index met first, and the row each joins: a
+    // row is named and iconed after the first record met.
+    struct Case {
+        const char* szFolder;
+        const char* szExe;
+        qint32 intSecs;
+    };
+    const Case cases[] = {
+        {"/usr/bin", "python3.12", 1},     {"/usr/bin", "python3.11", 2}, {"/opt/bin", "xcalc", 2},
+        {"/usr/bin", "display-im6.q16", 4}, {"/usr/bin", "xcalc", 3},      {"/home/u/x", "XCALC", 5},
+        {"/home/u/x", "calc.two", 7},      {"/home/u/x", "calc.one", 7},
+    };
+    TDynArrStrAppData recs;
+    for (const Case& c : cases)
+        recs.push_back(Rec(c.szExe, c.intSecs, 0, c.szFolder));
     const stats::TStatsResult result = stats::GroupRecords(recs, kToday);
-    ExpectRows(result, {{"notepad", "/a/notepad.exe", 60}, {"Tool", "/t/Tool.exe", 12}});
-    EXPECT_EQ(result.Total, 72);
-    EXPECT_EQ(result.Count, 5);
+    ExpectRows(result, {{"calc.one", "/home/u/x/calc.one", 7},
+                        {"calc.two", "/home/u/x/calc.two", 7},
+                        {"XCALC", "/home/u/x/XCALC", 5},
+                        {"xcalc", "/usr/bin/xcalc", 5},
+                        {"display-im6.q16", "/usr/bin/display-im6.q16", 4},
+                        {"python3.11", "/usr/bin/python3.11", 2},
+                        {"python3.12", "/usr/bin/python3.12", 1}});
+    EXPECT_EQ(result.Total, 31);
+    EXPECT_EQ(result.Count, 8);
     EXPECT_EQ(result.Days, 0);
     EXPECT_FALSE(result.Cancelled);
     for (const TRecAppData& rec : recs)
         EXPECT_TRUE(rec.Checked);
+}
+
+TEST_F(StatsCore, WindowsRuleGroupsByNameWithoutFolderExtensionOrCase)
+{
+    TDynArrStrAppData recs = {Rec("NOTEPAD.EXE", 10, 0, "/b"), Rec("tool.com", 5), Rec("notepad.exe", 20, 0, "/a"),
+                              Rec("Tool.exe", 7, 0, "/t"), Rec("notepad.exe", 30, 0, "/a")};
+    const stats::TStatsResult result =
+        stats::GroupRecords(recs, kToday, {}, platform::ProgramNameRule::StemWithoutCase);
+    ExpectRows(result, {{"notepad", "/a/notepad.exe", 60}, {"Tool", "/t/Tool.exe", 12}});
+    EXPECT_EQ(result.Total, 72);
+}
+
+TEST_F(StatsCore, ProgramKeysAndRowNamesUnderBothRules)
+{
+    using platform::ProgramNameRule;
+    struct Case {
+        const char* szExe;
+        ProgramNameRule rule;
+        const char* szKey;
+        const char* szName;
+    };
+    const Case cases[] = {
+        {"display-im6.q16", ProgramNameRule::WholeNameWithCase, "display-im6.q16", "display-im6.q16"},
+        {"XCALC", ProgramNameRule::WholeNameWithCase, "XCALC", "XCALC"},
+        {"/usr/bin/python3.11", ProgramNameRule::WholeNameWithCase, "python3.11", "python3.11"},
+        {".hidden", ProgramNameRule::WholeNameWithCase, ".hidden", ".hidden"},
+        {"Notepad.exe", ProgramNameRule::StemWithoutCase, "NOTEPAD", "Notepad"},
+        {"/usr/bin/python3.11", ProgramNameRule::StemWithoutCase, "PYTHON3", "python3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stats::ProgramKey(QString::fromUtf8(c.szExe), c.rule), QString::fromUtf8(c.szKey)) << c.szExe;
+        EXPECT_EQ(stats::ProgramRowName(QString::fromUtf8(c.szExe), c.rule), QString::fromUtf8(c.szName)) << c.szExe;
+    }
 }
 
 TEST_F(StatsCore, SortKeepsTiesInTheOrderFirstMet)
@@ -211,14 +262,15 @@ TEST_F(StatsCore, BadLinesOfARealLogAreAnalyzedNotCounted)
     QTemporaryDir dir;
     const QString strLog = dir.filePath(QStringLiteral("DBAppReg.dat"));
     const QByteArray sep = "\xC2\xA4";
-    const auto line = [&](const QByteArray& exe, const QByteArray& date, const QByteArray& secs) {
-        return exe + sep + "/usr/bin" + sep + "Cap" + sep + date + sep + "10:00:00" + sep + secs + sep + "x\r\n";
+    const auto line = [&](const QByteArray& exe, const QByteArray& date, const QByteArray& secs,
+                          const QByteArray& folder = "/usr/bin") {
+        return exe + sep + folder + sep + "Cap" + sep + date + sep + "10:00:00" + sep + secs + sep + "x\r\n";
     };
     testing_support::WriteBytes(strLog, line("old", "20/02/2024", "100") + line("edit", "06/03/2024", "10") +
                                             line("bad", "32/13/2024", "50") + line("bad", "06/03/2024", "ten") +
                                             "short" + sep + "line\r\n" + line("bad", "06/03/2024", "99999999999") +
                                             line("bad", "06/03/2024", "-5") + line("[not found]", "07/03/2024", "9") +
-                                            line("EDIT", "07/03/2024", " 20 ") + line("open", "07/03/2024", " "));
+                                            line("edit", "07/03/2024", " 20 ", "/opt/bin") + line("open", "07/03/2024", " "));
     TLogListModel model;
     TDBApps db(strLog, &model);
     db.LoadDBToLogList(nullptr, -1);
@@ -227,7 +279,7 @@ TEST_F(StatsCore, BadLinesOfARealLogAreAnalyzedNotCounted)
     TDynArrStrAppData recs;
     ASSERT_EQ(db.LoadArrFromDB(recs, false, false, false, false, false, true), 9);
     stats::TStatsResult result = stats::GroupRecords(recs, kToday);
-    ExpectRows(result, {{"old", "/usr/bin/old", 100}, {"EDIT", "/usr/bin/EDIT", 30}, {"open", "/usr/bin/open", 0}});
+    ExpectRows(result, {{"old", "/usr/bin/old", 100}, {"edit", "/opt/bin/edit", 30}, {"open", "/usr/bin/open", 0}});
     EXPECT_EQ(result.Total, 130);
     EXPECT_EQ(result.Count, 10);
     EXPECT_EQ(result.Days, 16);

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -317,6 +320,76 @@ TEST_F(BugWindow, SendHandsTheComposedMessageToTheMailProgram)
     EXPECT_EQ(g.urlOpener.urls, QStringList{QStringLiteral("mailto:") + maker::kSupportEMail +
                                             QStringLiteral("?Subject=") + MailEncoded(strSubject) +
                                             QStringLiteral("&body=") + MailEncoded(strBody)});
+}
+
+// A desktop without a mail program: xdg-open fails as it does when no method
+// opens the address.
+TEST(BugWindowWithoutMailProgram, SendKeepsTheFormWithItsTextAndOffersACopy)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString strHanded = bin.filePath(QStringLiteral("handed"));
+    testing_support::WriteBytes(bin.filePath(QStringLiteral("xdg-open")),
+                                "#!/bin/sh\nprintf '%s' \"$*\" > '" + strHanded.toUtf8() +
+                                    "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    ASSERT_TRUE(QFile::setPermissions(bin.filePath(QStringLiteral("xdg-open")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+
+    const QString strSubject = QStringLiteral("BUG: Hourvane ") + LongVersion();
+    const QString strBody = QStringLiteral(
+        "Dear Tolmaro technical support,\r\nI'd like to inform you that using your software I came into an issue "
+        "that in my opinion can be a bug:\r\nThe list stays empty\r\n\r\n"
+        "Operations to reproduce it are the following:\r\n\r\nReload\r\n\r\n"
+        "Is it possible to fix the issue? Thank you in advance for your reply.\r\nKind regards, \r\n\r\nAnn");
+    const QString strBox = QStringLiteral("No mail program could open the report to ") + maker::kSupportEMail +
+                           QStringLiteral(".\r\nThe report stays in this window. Copy the whole message to the "
+                                          "clipboard?");
+    struct Case {
+        const char* szName;
+        quint32 crdAnswer;
+        QString strClipboard;
+    };
+    const Case cases[] = {
+        {"copied", 6,
+         QStringLiteral("To: ") + maker::kSupportEMail + QStringLiteral("\r\nSubject: ") + strSubject +
+             QStringLiteral("\r\n\r\n") + strBody},
+        {"not copied", 7, QStringLiteral("kept")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        QFile::remove(strHanded);
+        testing_support::ScopedGlobal::Options options;
+        options.urlOpener = platform::CreateUrlOpener();
+        testing_support::ScopedGlobal g(std::move(options));
+        g.presenter.boxAnswers = {c.crdAnswer};
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        TFormBug frm;
+        ShowAndAct(frm, [&] {
+            frm.edtSender->setText(QStringLiteral("Ann"));
+            frm.memBugDescr->setPlainText(QStringLiteral("The list stays empty"));
+            frm.memOperations->setPlainText(QStringLiteral("Reload"));
+            QTest::mouseClick(frm.btnSend, Qt::LeftButton);
+            EXPECT_TRUE(frm.isVisible());
+            EXPECT_EQ(frm.memBugDescr->toPlainText(), QStringLiteral("The list stays empty"));
+            EXPECT_EQ(frm.memOperations->toPlainText(), QStringLiteral("Reload"));
+            EXPECT_EQ(frm.edtSender->text(), QStringLiteral("Ann"));
+            EXPECT_TRUE(frm.btnSend->isEnabled());
+            frm.btnCancel->click();
+        });
+        EXPECT_EQ(frm.result(), 2);
+        // The escapes reach the desktop as a URL writes them, in upper case.
+        EXPECT_EQ(testing_support::ReadBytes(strHanded),
+                  (QStringLiteral("mailto:") + maker::kSupportEMail + QStringLiteral("?Subject=") +
+                   MailEncoded(strSubject) + QStringLiteral("&body=") +
+                   MailEncoded(strBody).replace(QStringLiteral("%0d%0a"), QStringLiteral("%0D%0A")))
+                      .toUtf8());
+        ASSERT_EQ(g.presenter.boxes.size(), 1);
+        EXPECT_EQ(g.presenter.boxes[0].strText, strBox);
+        EXPECT_EQ(g.presenter.boxes[0].strTitle, QStringLiteral("Hourvane"));
+        EXPECT_EQ(g.presenter.boxes[0].crdStyle, 36u);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.strClipboard);
+    }
 }
 
 TEST_F(BugWindow, EachShowingStartsEmptyWithTheCurrentUser)

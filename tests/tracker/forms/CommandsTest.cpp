@@ -155,8 +155,8 @@ TEST_F(MainCommands, StatisticsFillTheListTheLabelsTheLogAndTheCharts)
     QByteArray content = Line("old", "01/03/2024", 500);
     // Twelve programs of today; "Elevenchars" has 1,200 s in two lines.
     for (int i = 1; i <= 10; ++i)
-        content += Line("prog" + QByteArray::number(i) + ".exe", "07/03/2024", i * 100);
-    content += Line("Elevenchars", "07/03/2024", 700) + Line("ELEVENCHARS.EXE", "07/03/2024", 500);
+        content += Line("prog" + QByteArray::number(i), "07/03/2024", i * 100);
+    content += Line("Elevenchars", "07/03/2024", 700) + Line("Elevenchars", "07/03/2024", 500);
     Load(content);
     UserShowsPage(frm->tbshtStats);
 
