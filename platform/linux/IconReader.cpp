@@ -16,6 +16,8 @@ IconReader::IconReader(QString strProgram, std::chrono::milliseconds deadline, s
     : m_strProgram(std::move(strProgram))
 {
     m_deadline.setSingleShot(true);
+    // A coarse timer may fire 5 % early: the deadline is a promise.
+    m_deadline.setTimerType(Qt::PreciseTimer);
     m_deadline.setInterval(deadline);
     QObject::connect(&m_deadline, &QTimer::timeout, &m_receiver, [this] { Fail(); });
     m_idle.setSingleShot(true);
