@@ -2,6 +2,8 @@
 
 #include "untGlobalBase.h"
 
+#include "platform/IconThemes.h"
+
 #include <exception>
 
 namespace {
@@ -17,6 +19,12 @@ void ReportEventError(const QString& strErrDescr)
 }
 
 } // namespace
+
+TGuardedApplication::TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Before any window: boxes and file dialogs draw the theme's icons here.
+    platform::ReadIconThemesFromSystemFoldersOnly();
+}
 
 bool TGuardedApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {

@@ -5,9 +5,9 @@
 
 // An error that an event handler lets out is reported through the global
 // object's error handler and goes no further, so it can never end the program
-// unseen.
+// unseen. Its windows read icon themes only from the system's folders.
 class TGuardedApplication : public QApplication {
 public:
-    using QApplication::QApplication;
+    TGuardedApplication(int& argc, char** argv);
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
 };

@@ -79,8 +79,10 @@ TGlobalBase::TGlobalBase(TServices services, const TFrameworkTexts& texts)
         m_services.fnPump = ThrottledPump();
     if (!m_services.fnTrayAvailable)
         m_services.fnTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    if (m_services.programIcons)
+    if (m_services.programIcons) {
         m_services.programIcons->OnIconsArrived([this] { ProgramIconsArrived(); });
+        m_services.programIcons->OnCannotRead([this](const QString& strLine) { LogNote(strLine); });
+    }
     m_pPreviousInstance = s_pInstance;
     s_pInstance = this;
 }

@@ -317,6 +317,8 @@ protected:
     virtual QString SettingFontPhrase(const QString& fntFontName) const;
     // Selects the row FindInList found and brings it into view.
     virtual void SelectListHit(QTreeView* lvList, const QModelIndex& hit);
+    // A line for the program's message log, where it keeps one.
+    virtual void LogNote(const QString& strLine) { Q_UNUSED(strLine); }
 
     // Keeps error reports from nesting more than one level deep, and a
     // failing message log from logging its own failure.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,14 +13,21 @@
 
 namespace platform {
 
-IconReader::IconReader(QString strProgram, std::chrono::milliseconds deadline, std::chrono::milliseconds idle)
-    : m_strProgram(std::move(strProgram))
+IconReader::IconReader(const IconReaderOptions& options)
+    : m_strProgram(options.strProgram), m_fPidFds(options.fPidFds), m_startPause(options.startPause)
 {
     m_deadline.setSingleShot(true);
-    m_deadline.setInterval(deadline);
-    QObject::connect(&m_deadline, &QTimer::timeout, &m_receiver, [this] { Fail(); });
+    // A coarse timer may fire 5 % early: the deadline is a promise.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_deadline.setInterval(options.deadline);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_receiver, [this] {
+        if (m_fReady)
+            Fail();
+        else
+            StartFailed(QStringLiteral("it was not ready within %1 ms").arg(m_deadline.interval()));
+    });
     m_idle.setSingleShot(true);
-    m_idle.setInterval(idle);
+    m_idle.setInterval(options.idle);
     QObject::connect(&m_idle, &QTimer::timeout, &m_receiver, [this] { Stop(); });
 }
 
@@ -34,6 +42,19 @@ void IconReader::Ask(const iconreader::Request& request, Done fnDone)
     QMetaObject::invokeMethod(&m_receiver, [this] { SendNext(); }, Qt::QueuedConnection);
 }
 
+void IconReader::DropQueued()
+{
+    std::deque<Pending> dropped;
+    dropped.swap(m_queue);
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [dropped = std::move(dropped)] {
+            for (const Pending& pending : dropped)
+                pending.fnDone({}, Outcome::Failed);
+        },
+        Qt::QueuedConnection);
+}
+
 void IconReader::SendNext()
 {
     if (m_pCurrent || m_queue.empty())
@@ -42,8 +63,12 @@ void IconReader::SendNext()
     m_pCurrent = std::make_unique<Pending>(std::move(m_queue.front()));
     m_queue.pop_front();
     const QByteArray bytes = iconreader::EncodeRequest(m_pCurrent->request);
-    if (bytes.isEmpty() || (m_fd < 0 && !Start())) {
-        Finish({});
+    if (bytes.isEmpty()) {
+        Finish({}, Outcome::Read);
+        return;
+    }
+    if (m_fd < 0 && (!m_nextStart.hasExpired() || !Start())) {
+        Finish({}, Outcome::NotStarted);
         return;
     }
     m_pParser = std::make_unique<iconreader::AnswerParser>(m_pCurrent->request.sizes);
@@ -57,8 +82,10 @@ void IconReader::SendNext()
 bool IconReader::Start()
 {
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        NoteStartFailure(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    }
     // Made before fork: nothing may allocate between fork and exec.
     const spawn::Argv argv({m_strProgram, QString::number(::getpid())});
     pid_t pid = -1;
@@ -76,11 +103,13 @@ bool IconReader::Start()
         if (pid > 0)
             spawn::WaitFor(pid, nullptr);
         ::close(fds[0]);
+        NoteStartFailure(QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     m_fd = fds[0];
-    m_child = {pid, PidFdOpen(pid)};
+    m_fReady = false;
+    m_child = {pid, m_fPidFds ? PidFdOpen(pid) : -1};
     m_pNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, &m_receiver, [this] { Readable(); });
     return true;
@@ -95,16 +124,33 @@ void IconReader::Readable()
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
+        if (got <= 0 && !m_fReady) {
+            StartFailed(QStringLiteral("it ended at once"));
+            return;
+        }
         // The reader ended, or spoke unasked.
         if (got <= 0 || !m_pParser) {
             Fail();
             return;
         }
-        switch (m_pParser->Feed(QByteArrayView(buffer, got))) {
+        QByteArrayView bytes(buffer, got);
+        if (!m_fReady) {
+            // Its first byte says it is up: what fails after is the picture's.
+            if (bytes.front() != iconreader::kReady) {
+                Fail();
+                return;
+            }
+            m_fReady = true;
+            m_strStartError.clear();
+            bytes = bytes.sliced(1);
+            if (bytes.isEmpty())
+                continue;
+        }
+        switch (m_pParser->Feed(bytes)) {
         case iconreader::AnswerParser::State::Incomplete:
             continue;
         case iconreader::AnswerParser::State::Done:
-            Finish(m_pParser->Images());
+            Finish(m_pParser->Images(), Outcome::Read);
             return;
         case iconreader::AnswerParser::State::Malformed:
             Fail();
@@ -113,7 +159,7 @@ void IconReader::Readable()
     }
 }
 
-void IconReader::Finish(QList<QImage> images)
+void IconReader::Finish(QList<QImage> images, Outcome outcome)
 {
     m_deadline.stop();
     m_pParser.reset();
@@ -122,7 +168,7 @@ void IconReader::Finish(QList<QImage> images)
         m_idle.start();
     else
         QMetaObject::invokeMethod(&m_receiver, [this] { SendNext(); }, Qt::QueuedConnection);
-    pDone->fnDone(images);
+    pDone->fnDone(images, outcome);
 }
 
 // The picture shows no icon; the next one gets a fresh reader.
@@ -130,7 +176,23 @@ void IconReader::Fail()
 {
     Stop();
     if (m_pCurrent)
-        Finish({});
+        Finish({}, Outcome::Failed);
+}
+
+// No picture's fault: none is started for a while, and what is asked
+// meanwhile stays unknown.
+void IconReader::StartFailed(const QString& strWhy)
+{
+    Stop();
+    NoteStartFailure(strWhy);
+    if (m_pCurrent)
+        Finish({}, Outcome::NotStarted);
+}
+
+void IconReader::NoteStartFailure(const QString& strWhy)
+{
+    m_strStartError = strWhy;
+    m_nextStart.setRemainingTime(m_startPause);
 }
 
 void IconReader::Stop()
@@ -142,11 +204,9 @@ void IconReader::Stop()
     m_pNotifier.reset();
     ::close(m_fd);
     m_fd = -1;
+    m_fReady = false;
     ::kill(m_child.pid, SIGKILL);
-    if (m_child.pidFd >= 0)
-        m_reaper.Adopt(m_child);
-    else
-        ::waitpid(m_child.pid, nullptr, WNOHANG);
+    m_reaper.Adopt(m_child);
     m_child = {};
 }
 

@@ -30,6 +30,10 @@ struct Request {
     QList<int> sizes; // the sides of the images asked for, in pixels
 };
 
+// The reader's first byte, once it is up: a reader that ends before it could
+// not start, which is no picture's fault.
+inline constexpr char kReady = 'R';
+
 // A request is far smaller: a few paths. One that is not cannot be sent.
 inline constexpr qsizetype kMaxRequestBytes = 60 * 1024;
 

@@ -27,36 +27,31 @@
 namespace platform {
 namespace {
 
-// Lets the theme look-up search the icon themes of the XDG data folders too,
-// whatever the toolkit's platform found at start; their loose pictures are
-// read here, at the drawn sizes, so the toolkit does not look there. Without
-// a desktop that names an icon theme, hicolor: every theme falls back to it.
-void UseXdgIconFolders()
+// The user's icon theme as the toolkit would read it, with the icon themes
+// of every XDG data folder; the reader reads it, never this process. Their
+// loose pictures are read by the reader itself, at the drawn sizes. Without a
+// desktop that names an icon theme, hicolor: every theme falls back to it.
+void UseUsersIconTheme(iconreader::Request& request)
 {
-    QStringList themes = QIcon::themeSearchPaths();
+    request.strTheme = QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName();
     for (const QString& strFolder : DesktopEntryIndex::IconThemeFolders()) {
-        if (!themes.contains(strFolder) && QFileInfo(strFolder).isDir())
-            themes << strFolder;
+        if (!request.themeFolders.contains(strFolder) && QFileInfo(strFolder).isDir())
+            request.themeFolders << strFolder;
     }
-    if (themes != QIcon::themeSearchPaths())
-        QIcon::setThemeSearchPaths(themes);
-    QStringList fallback = QIcon::fallbackSearchPaths();
+    // This process's own: the system's, which the user's come before.
+    for (const QString& strFolder : QIcon::themeSearchPaths()) {
+        if (!request.themeFolders.contains(strFolder))
+            request.themeFolders << strFolder;
+    }
+    request.fallbackFolders = QIcon::fallbackSearchPaths();
     for (const QString& strFolder : DesktopEntryIndex::PixmapFolders())
-        fallback.removeAll(strFolder);
-    if (fallback != QIcon::fallbackSearchPaths())
-        QIcon::setFallbackSearchPaths(fallback);
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName(QStringLiteral("hicolor"));
+        request.fallbackFolders.removeAll(strFolder);
 }
 
 class DesktopProgramIcons final : public IProgramIcons {
 public:
     DesktopProgramIcons(QList<int> sizes, const IconReaderOptions& options)
-        : m_sizes(std::move(sizes)),
-          m_reader(options.strProgram.isEmpty() ? QCoreApplication::applicationDirPath() + u'/' +
-                                                      QLatin1String(iconreader::kProgramName)
-                                                : options.strProgram,
-                   options.deadline, options.idle)
+        : m_sizes(std::move(sizes)), m_pictureReader(WithProgram(options)), m_themeReader(WithProgram(options))
     {
     }
 
@@ -74,15 +69,23 @@ public:
     }
 
     void OnIconsArrived(std::function<void()> fnArrived) override { m_fnArrived = std::move(fnArrived); }
+    void OnCannotRead(std::function<void(const QString&)> fnTell) override { m_fnCannotRead = std::move(fnTell); }
     bool Reading() const override { return !m_fIndexReady || !m_reading.isEmpty(); }
 
 private:
+    static IconReaderOptions WithProgram(IconReaderOptions options)
+    {
+        if (options.strProgram.isEmpty())
+            options.strProgram =
+                QCoreApplication::applicationDirPath() + u'/' + QLatin1String(iconreader::kProgramName);
+        return options;
+    }
+
     void StartIndex()
     {
         if (m_fIndexStarted)
             return;
         m_fIndexStarted = true;
-        UseXdgIconFolders();
         m_worker.Post([this](std::stop_token stop) -> BackgroundWorker::HandBack {
             std::shared_ptr<const DesktopEntryIndex> index;
             QString strError;
@@ -122,41 +125,66 @@ private:
         return ThemeIconOf(strIcon);
     }
 
-    // The look-up this process's own theme would make, then the loose
-    // pictures of the data folders; in the reader too, as the theme's
-    // folders are other programs' to write.
+    // The look-up the user's icon theme would make, then the loose pictures
+    // of the data folders; in the reader, as the theme's folders are other
+    // programs' to write.
     std::optional<QIcon> ThemeIconOf(const QString& strName) override
     {
-        StartIndex(); // which sets the theme's folders up
+        // A theme that blocked or crashed the reader once would cost each name as much.
+        if (m_fThemeFailed)
+            return QIcon();
         iconreader::Request request;
         request.kind = iconreader::Request::Kind::Theme;
         request.strTarget = strName;
-        request.strTheme = QIcon::themeName();
-        request.themeFolders = QIcon::themeSearchPaths();
-        request.fallbackFolders = QIcon::fallbackSearchPaths();
+        UseUsersIconTheme(request);
         request.pixmapFolders = DesktopEntryIndex::PixmapFolders();
         return Read(QStringLiteral("theme:") + strName, std::move(request));
     }
 
     // The icon of that key once read; nothing while the reader is at it.
+    // Theme look-ups have a reader of their own: a theme that blocks holds
+    // back no picture named by its path.
     std::optional<QIcon> Read(const QString& strKey, iconreader::Request request)
     {
         if (const auto it = m_icons.constFind(strKey); it != m_icons.cend())
             return *it;
         if (m_reading.contains(strKey))
             return std::nullopt;
+        const bool fTheme = request.kind == iconreader::Request::Kind::Theme;
+        IconReader& reader = fTheme ? m_themeReader : m_pictureReader;
+        // Unknown for now: a later look-up asks again.
+        if (!reader.Startable())
+            return std::nullopt;
         m_reading.insert(strKey);
         request.sizes = m_sizes;
-        m_reader.Ask(request, [this, strKey](const QList<QImage>& images) {
+        reader.Ask(request, [this, strKey, fTheme, &reader](const QList<QImage>& images, IconReader::Outcome outcome) {
+            m_reading.remove(strKey);
+            if (outcome == IconReader::Outcome::NotStarted) {
+                // No verdict on the picture: asked again at a later look-up.
+                TellCannotRead(reader.StartError());
+                return;
+            }
+            if (fTheme && outcome == IconReader::Outcome::Failed && !m_fThemeFailed) {
+                m_fThemeFailed = true;
+                m_themeReader.DropQueued();
+            }
             // A picture that failed is not asked for again: it keeps its null icon.
             QIcon icon;
             for (const QImage& image : images)
                 icon.addPixmap(QPixmap::fromImage(image));
             m_icons.insert(strKey, icon);
-            m_reading.remove(strKey);
             Arrived();
         });
         return std::nullopt;
+    }
+
+    void TellCannotRead(const QString& strWhy)
+    {
+        if (m_fToldCannotRead || !m_fnCannotRead)
+            return;
+        m_fToldCannotRead = true;
+        m_fnCannotRead(QStringLiteral("Program icons: the icon reader could not be started (") + strWhy +
+                       QStringLiteral(")"));
     }
 
     void Arrived()
@@ -173,8 +201,12 @@ private:
     QHash<QString, QIcon> m_icons; // by theme name or canonical picture path
     QSet<QString> m_reading;       // asked of the reader
     std::function<void()> m_fnArrived;
+    std::function<void(const QString&)> m_fnCannotRead;
+    bool m_fToldCannotRead = false;
+    bool m_fThemeFailed = false; // by deadline or crash: asked nothing more
     // Declared last, so they go first: nothing they hand back runs after that.
-    IconReader m_reader;
+    IconReader m_pictureReader;
+    IconReader m_themeReader;
     BackgroundWorker m_worker;
 };
 

@@ -16,12 +16,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -242,7 +245,8 @@ TEST(IconReader, AnAnswerOtherThanTheOneAskedForShowsNoIcon)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         DesktopFixture f;
-        f.File(QStringLiteral("answer"), c.answer);
+        // The reader says it is up, then answers.
+        f.File(QStringLiteral("answer"), "R" + c.answer);
         const QString strReader = f.Program(QStringLiteral("reader"));
         f.File(QStringLiteral("reader"), "#!/bin/sh\ncat \"$(dirname \"$0\")/answer\"\n" + QByteArray(c.pszThen) + '\n');
         f.Picture(QStringLiteral("pics/any.png"), Qt::red);
@@ -261,18 +265,150 @@ TEST(IconReader, AnAnswerOtherThanTheOneAskedForShowsNoIcon)
     }
 }
 
-// A reader that cannot be started gives every picture the generic icon.
-TEST(IconReader, WithoutAReaderNoPictureShowsAnIcon)
+// A reader that cannot start is told once, and is no picture's verdict: the
+// picture stays unknown, and once a reader can start, a later look-up after
+// the pause gets its icon.
+TEST(IconReader, AReaderThatCannotStartIsToldOnceAndALaterOneGivesTheIcon)
+{
+    struct Case {
+        const char* pszName;
+        QByteArray reader; // the file at the reader's path; empty: none
+        QString strTold;
+    };
+    const Case cases[] = {
+        {"no reader", QByteArray(),
+         QStringLiteral("Program icons: the icon reader could not be started (No such file or directory)")},
+        {"a reader that is not executable", "#!/bin/sh\nexit 0\n",
+         QStringLiteral("Program icons: the icon reader could not be started (Permission denied)")},
+        {"a reader that ends at once", "#!/bin/sh\nexit 1\n",
+         QStringLiteral("Program icons: the icon reader could not be started (it ended at once)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        DesktopFixture f;
+        f.Picture(QStringLiteral("pics/one.png"), Qt::red);
+        f.Picture(QStringLiteral("pics/two.png"), Qt::blue);
+        AddProgram(f, QStringLiteral("one"), "@ROOT@/pics/one.png");
+        AddProgram(f, QStringLiteral("two"), "@ROOT@/pics/two.png");
+        const QString strOne = ProgramPath(f, QStringLiteral("one"));
+        const QString strTwo = ProgramPath(f, QStringLiteral("two"));
+        const QString strReader = f.Root() + QStringLiteral("/reader");
+        if (!c.reader.isEmpty()) {
+            f.File(QStringLiteral("reader"), c.reader);
+            if (c.reader.contains("exit 1"))
+                ASSERT_TRUE(QFile::setPermissions(strReader, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        platform::IconReaderOptions options;
+        options.strProgram = strReader;
+        options.startPause = 300ms;
+        auto pIcons = platform::CreateProgramIcons({16, 32}, options);
+        QStringList told;
+        pIcons->OnCannotRead([&](const QString& strLine) { told << strLine; });
+        ASSERT_TRUE(WaitForIndex(*pIcons));
+        for (int round = 0; round < 3; ++round) {
+            const std::map<QString, QIcon> icons = IconsOf(*pIcons, {strOne, strTwo});
+            EXPECT_TRUE(icons.empty()) << "a start's failure became a picture's verdict";
+        }
+        EXPECT_EQ(told, QStringList{c.strTold});
+
+        ASSERT_TRUE(QFile::remove(strReader) || c.reader.isEmpty());
+        ASSERT_TRUE(QFile::link(testing_support::IconReaderPath(), strReader));
+        std::map<QString, QIcon> icons;
+        EXPECT_TRUE(WaitUntil([&] {
+            icons = IconsOf(*pIcons, {strOne});
+            return !icons.empty();
+        })) << "the picture was never asked for again";
+        EXPECT_EQ(CentreOf(icons[strOne]), QColor(Qt::red));
+        EXPECT_EQ(told.size(), 1);
+    }
+}
+
+// Once the theme blocked the reader past its deadline, no name is asked of
+// it again; a picture named by its path is never held back behind it.
+TEST(IconReader, AThemeThatBlocksCostsOnceAndHoldsBackNoPicture)
 {
     DesktopFixture f;
-    f.Picture(QStringLiteral("pics/any.png"), Qt::red);
-    AddProgram(f, QStringLiteral("any"), "@ROOT@/pics/any.png");
-    const QString strProgram = ProgramPath(f, QStringLiteral("any"));
+    ASSERT_TRUE(QDir().mkpath(f.Root() + QStringLiteral("/home/icons/hicolor")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.Root() + QStringLiteral("/home/icons/hicolor/index.theme")).constData(), 0600),
+              0);
+    QStringList themed;
+    for (int i = 0; i < 8; ++i) {
+        const QString strName = QStringLiteral("named%1").arg(i);
+        AddProgram(f, strName, "hv-name" + QByteArray::number(i));
+        themed << ProgramPath(f, strName);
+    }
+    f.Picture(QStringLiteral("pics/path.png"), Qt::blue);
+    AddProgram(f, QStringLiteral("path"), "@ROOT@/pics/path.png");
+    const QString strPath = ProgramPath(f, QStringLiteral("path"));
+    auto pIcons = testing_support::ProgramIcons({16, 32}, 8s);
+    ASSERT_TRUE(WaitForIndex(*pIcons));
+    for (const QString& strProgram : themed)
+        EXPECT_FALSE(pIcons->IconOf(strProgram).has_value());
+
+    std::optional<QIcon> path;
+    ASSERT_TRUE(WaitUntil([&] { return (path = pIcons->IconOf(strPath)).has_value(); }));
+    EXPECT_EQ(CentreOf(*path), QColor(Qt::blue));
+    for (const QString& strProgram : themed)
+        EXPECT_FALSE(pIcons->IconOf(strProgram).has_value()) << "the theme answered before its deadline";
+
+    // One deadline for all eight (each its own deadline would be 64 s).
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(themed.cbegin(), themed.cend(),
+                           [&](const QString& strProgram) { return pIcons->IconOf(strProgram).has_value(); });
+    }, 20s));
+    for (const QString& strProgram : themed)
+        EXPECT_TRUE(pIcons->IconOf(strProgram).value_or(QIcon()).isNull());
+}
+
+// Where pidfd_open fails, every reader that was killed or ended idle is
+// reaped all the same: none is left a zombie.
+TEST(IconReader, WithoutPidfdsEveryEndedReaderIsReaped)
+{
+    DesktopFixture f;
+    // Says it is up, notes its pid, and never answers: killed at the deadline.
+    const QString strReader = f.Program(QStringLiteral("reader"));
+    f.File(QStringLiteral("reader"), "#!/bin/sh\necho $$ >> \"$(dirname \"$0\")/pids\"\nprintf R\nexec sleep 600\n");
+    QStringList programs;
+    for (int i = 0; i < 4; ++i) {
+        const QString strName = QStringLiteral("p%1").arg(i);
+        f.Picture(QStringLiteral("pics/%1.png").arg(strName), Qt::red);
+        AddProgram(f, strName, "@ROOT@/pics/" + strName.toUtf8() + ".png");
+        programs << ProgramPath(f, strName);
+    }
     platform::IconReaderOptions options;
-    options.strProgram = f.Root() + QStringLiteral("/no-such-reader");
-    auto pIcons = platform::CreateProgramIcons({16, 32}, options);
-    std::map<QString, QIcon> icons = IconsOf(*pIcons, {strProgram});
-    EXPECT_TRUE(icons[strProgram].isNull());
+    options.fPidFds = false;
+    options.strProgram = strReader;
+    options.deadline = 300ms;
+    auto pKilled = platform::CreateProgramIcons({16, 32}, options);
+    const std::map<QString, QIcon> killed = IconsOf(*pKilled, programs);
+    EXPECT_EQ(killed.size(), 4u);
+
+    // The real reader, ended after it idled.
+    options.strProgram = testing_support::IconReaderPath();
+    options.deadline = 1min;
+    options.idle = 100ms;
+    QList<qint64> idle;
+    auto pIdle = platform::CreateProgramIcons({16, 32}, options);
+    for (const QString& strProgram : programs) {
+        ASSERT_TRUE(WaitForIndex(*pIdle));
+        IconsOf(*pIdle, {strProgram});
+        const QList<qint64> readers = RunningReaders();
+        idle += readers;
+        ASSERT_TRUE(WaitUntil([&] { return RunningReaders().isEmpty(); }));
+    }
+
+    QFile pids(f.Root() + QStringLiteral("/pids"));
+    ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : pids.readAll().split('\n')) {
+        if (!line.isEmpty())
+            idle << line.toLongLong();
+    }
+    EXPECT_EQ(idle.size(), 8);
+    // A zombie stays in /proc until it is reaped.
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::none_of(idle.cbegin(), idle.cend(),
+                            [](qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    })) << "a reader was left unreaped";
 }
 
 // Going away while the reader draws a picture that takes long, with another

@@ -78,6 +78,11 @@ QString DesktopFixture::Picture(const QString& strRelPath, const QColor& color)
     return strFile;
 }
 
+QString IconReaderPath()
+{
+    return QStringLiteral(HV_ICON_READER_PATH);
+}
+
 std::unique_ptr<platform::IProgramIcons> ProgramIcons(const QList<int>& sizes, std::chrono::milliseconds deadline)
 {
     platform::IconReaderOptions options;

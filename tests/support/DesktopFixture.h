@@ -54,6 +54,9 @@ private:
 std::unique_ptr<platform::IProgramIcons> ProgramIcons(const QList<int>& sizes,
                                                       std::chrono::milliseconds deadline = std::chrono::minutes(1));
 
+// This build's icon reader.
+QString IconReaderPath();
+
 // Lets events in, asking for icons with fnAsk each time, until the program
 // icons read nothing more; false when that did not happen in time.
 bool WaitForProgramIcons(const platform::IProgramIcons& icons, const std::function<void()>& fnAsk);

@@ -18,6 +18,7 @@ public:
 
     void MsgErrHandler(QString strCaller, QString strErrDescr, quint32 crdStyle, QString strMsgBefore,
                        QString strMsgAfter, QString strMainMsg) override;
+    void LogNote(const QString& strLine) override { LogToFile(strLine); }
 
     // --- message log and version ---
     void LogToFile(QString strTextToLog, QString fnFile = QString());

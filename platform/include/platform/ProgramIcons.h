@@ -28,6 +28,9 @@ public:
     // Whether IconOf may still answer nothing: the entries, or pictures it
     // was asked for, are still being read.
     virtual bool Reading() const { return false; }
+    // fnTell runs once a run, with a line for the message log, when what
+    // reads the pictures cannot be started.
+    virtual void OnCannotRead(std::function<void(const QString&)> fnTell) { Q_UNUSED(fnTell); }
     // The icon theme's icon of that name (a file type's), read as IconOf
     // reads theme icons: a null icon when the theme has none (and where no
     // theme is read); nothing while that is not known yet.
@@ -47,6 +50,11 @@ struct IconReaderOptions {
     std::chrono::milliseconds deadline = std::chrono::seconds(5);
     // An idle reader is ended after this long.
     std::chrono::milliseconds idle = std::chrono::seconds(10);
+    // After a reader could not start (or was not ready within the deadline),
+    // none is started for this long; the pictures asked meanwhile stay unknown.
+    std::chrono::milliseconds startPause = std::chrono::seconds(30);
+    // False: ended readers are reaped as where the kernel has no pidfds (tests).
+    bool fPidFds = true;
 };
 
 // Reads the desktop entries once, from the first look-up on, on a worker

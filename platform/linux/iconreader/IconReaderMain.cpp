@@ -140,6 +140,8 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // What Qt's start may have tried in vain is no picture's failure.
     iconreader::TakeAllocationFailure();
+    if (!WriteAll(STDOUT_FILENO, &platform::iconreader::kReady, 1))
+        return kBroken;
     try {
         for (;;) {
             char length[4];

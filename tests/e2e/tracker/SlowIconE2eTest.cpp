@@ -124,5 +124,7 @@ TEST_F(SlowIconE2e, TheEndOfTheXServerEndsTheProgramWithoutACrash)
     ASSERT_TRUE(session.EndServer()) << "the X server did not end";
     ASSERT_TRUE(WaitForExit(*pHourvane, 20s)) << "Hourvane did not end with its X server";
     EXPECT_EQ(pHourvane->exitStatus(), QProcess::NormalExit) << HowItEnded(*pHourvane);
+    // Qt's xcb code ends the program with exit(1) when its connection breaks.
+    EXPECT_EQ(pHourvane->exitCode(), 1) << HowItEnded(*pHourvane);
     EXPECT_TRUE(WaitFor([&] { return !readers.AnyRunning(); }, 20s)) << "an icon reader outlived Hourvane";
 }

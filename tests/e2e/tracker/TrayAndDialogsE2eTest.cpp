@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 using testing_support::WaitUntil;
@@ -558,4 +560,25 @@ TEST(DialogsE2e, BoxWithoutParentCarriesTheProgramsIcon)
     hv.Keys({QStringLiteral("alt+n")});
     ASSERT_TRUE(WaitUntil([&] { return !hv.Shown(QStringLiteral("Exit from Hourvane")); }));
     EXPECT_EQ(hv.Process().state(), QProcess::Running);
+}
+
+// An icon theme in the user's data folder whose index is a FIFO blocked the
+// exit question for good: Hourvane's own boxes read no theme of the user's.
+TEST(DialogsE2e, TheExitQuestionShowsWithAThemeOfTheUsersThatBlocks)
+{
+    const QString strTheme = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons/hicolor");
+    ASSERT_TRUE(QDir().mkpath(strTheme));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(strTheme + QStringLiteral("/index.theme")).constData(), 0600), 0);
+    XSession session(XSession::Tray::With);
+    ASSERT_TRUE(session.Error().isEmpty()) << session.Error();
+    HourvaneWindows hv(session);
+    ASSERT_TRUE(hv.Started());
+    ASSERT_TRUE(WaitUntil([&] { return hv.TrayIcon().has_value(); })) << "no tray icon";
+    ASSERT_TRUE(hv.OpenTrayMenu());
+    hv.Keys({QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntil([&] { return hv.Shown(QStringLiteral("Exit from Hourvane")).has_value(); }))
+        << hv.Describe();
+    hv.Keys({QStringLiteral("alt+y")});
+    EXPECT_TRUE(WaitUntil([&] { return hv.Process().state() == QProcess::NotRunning; }))
+        << "Hourvane did not end";
 }
