@@ -119,17 +119,25 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
         DesktopFixture f;
         // Takes about half a minute here, longer than any wait below.
         f.File(QStringLiteral("pics/slow.svg"), testing_support::SlowSvg(12000));
+        f.Picture(QStringLiteral("pics/first.png"), Qt::green);
         f.Picture(QStringLiteral("pics/next.png"), Qt::blue);
+        AddProgram(f, QStringLiteral("first"), "@ROOT@/pics/first.png");
         AddProgram(f, QStringLiteral("slow"), "@ROOT@/pics/slow.svg");
         AddProgram(f, QStringLiteral("next"), "@ROOT@/pics/next.png");
+        const QString strFirst = ProgramPath(f, QStringLiteral("first"));
         const QString strSlow = ProgramPath(f, QStringLiteral("slow"));
         const QString strNext = ProgramPath(f, QStringLiteral("next"));
         auto pIcons = testing_support::ProgramIcons({16, 32}, c.deadline);
         ASSERT_TRUE(WaitForIndex(*pIcons));
+        EXPECT_FALSE(pIcons->IconOf(strFirst).has_value());
         EXPECT_FALSE(pIcons->IconOf(strSlow).has_value());
         EXPECT_FALSE(pIcons->IconOf(strNext).has_value());
-        QList<qint64> readers;
-        ASSERT_TRUE(WaitUntil([&] { return !(readers = RunningReaders()).isEmpty(); }));
+        // A reader that dies before it is up is a failed start, no picture's
+        // verdict: the first picture's answer shows it up and at the slow one.
+        std::optional<QIcon> first;
+        ASSERT_TRUE(WaitUntil([&] { return (first = pIcons->IconOf(strFirst)).has_value(); }));
+        EXPECT_EQ(CentreOf(*first), QColor(Qt::green));
+        const QList<qint64> readers = RunningReaders();
         ASSERT_EQ(readers.size(), 1);
         if (c.intSignal != 0) {
             ASSERT_EQ(::kill(pid_t(readers.first()), c.intSignal), 0);
