@@ -277,7 +277,7 @@ TEST(VersionDef, TheSampleFileNamesBothProgramsAndEveryMessage)
     expected.strUsrMsgBeforeDownloading =
         QStringLiteral("The installers run as root: you will be asked for an administrator's password.");
     expected.strUsrMsgAfterUpdating = QStringLiteral(
-        "The update has ended; the next message says whether it worked. If it did, restart Hourvane.");
+        "The update has ended; the message headed \"Aggiornamento completato con successo\" or \"Aggiornamento non riuscito!\" says whether it worked. If it did, restart Hourvane.");
     expected.strUsrMsgOnClosingUpdateAvailable =
         QStringLiteral("An update is still waiting: install it from Tools, Check for updates.");
     expected.strUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("Thank you for keeping Hourvane up to date.");
