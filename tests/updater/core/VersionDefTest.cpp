@@ -244,7 +244,7 @@ TEST_F(VersionDefFile, AFileLargerThanTheLimitIsAReadError)
     const TVersionDefRead over = ReadVersionDefinitions(Path(QStringLiteral("over.def")));
     EXPECT_TRUE(over.fFound);
     EXPECT_TRUE(over.fError);
-    EXPECT_EQ(over.strErrDescr, QStringLiteral("Larger than 4194304 bytes"));
+    EXPECT_EQ(over.strErrDescr, QStringLiteral("File più grande di 4194304 byte"));
     EXPECT_EQ(over.i64Size, kMaxVersionDefBytes + 1);
     EXPECT_EQ(over.defs.GetDefModuleField(QStringLiteral("Hourvane"), 2), kUnknown);
 }
