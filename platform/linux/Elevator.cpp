@@ -197,6 +197,7 @@ private:
             if (child.pid > 0)
                 WaitFor(child.pid, nullptr);
             result.intErrorCode = err;
+            result.strAsker = m_setup.strPkexec;
             return false;
         }
         child.pidFd = PidFdOpen(child.pid);

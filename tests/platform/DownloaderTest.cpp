@@ -15,10 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 using testing_support::TestHttpServer;
@@ -136,11 +139,11 @@ TEST_F(Downloader, Table)
          {"/moved-nolength", "/new.bin"}, {}},
         // Nothing proves where a body without a length ends.
         {Q("chunks without a length"), strBase + Q("/nolength"), strNew, false, old, {"/nolength"},
-         Q("No length sent: ") + strBase + Q("/nolength")},
+         Q("Il server non ha indicato la lunghezza del file: ") + strBase + Q("/nolength")},
         {Q("ended by the close"), strBase + Q("/closed"), strNew, false, old, {"/closed"},
-         Q("No length sent: ") + strBase + Q("/closed"), true},
+         Q("Il server non ha indicato la lunghezza del file: ") + strBase + Q("/closed"), true},
         {Q("404 without a length"), strBase + Q("/error-nolength"), strNew, false, old, {"/error-nolength"},
-         Q("Error transferring ") + strBase + Q("/error-nolength - server replied: Not Found")},
+         Q("Il server ha risposto con il codice 404: ") + strBase + Q("/error-nolength")},
         {Q("scheme in capitals"), Q("HTTP://127.0.0.1:%1/new.bin").arg(m_server.Port()), strNew, true, body,
          {"/new.bin"}, {}},
         {Q("blanks around"), Q("  ") + strBase + Q("/new.bin "), strNew, true, body, {"/new.bin"}, {}},
@@ -148,30 +151,30 @@ TEST_F(Downloader, Table)
         {Q("500 with a page"), strBase + Q("/error"), strNew, false, old, {"/error"}, {}},
         {Q("truncated"), strBase + Q("/short"), strNew, false, old, {"/short"}, {}, true},
         {Q("stall"), strBase + Q("/stall"), strNew, false, old, {"/stall"},
-         Q("No data for 1000 ms: ") + strBase + Q("/stall")},
+         Q("Nessun dato ricevuto per 1000 ms: ") + strBase + Q("/stall")},
         {Q("redirect to a file"), strBase + Q("/to-file"), strNew, false, old, {"/to-file"},
-         Q("Redirected to an address that is not http or https: file:///etc/hostname")},
+         Q("Reindirizzamento a un indirizzo che non è http o https: file:///etc/hostname")},
         {Q("redirect loop"), strBase + Q("/loop"), strNew, false, old, QList<QByteArray>(21, "/loop"),
-         Q("Too many redirects: ") + strBase + Q("/loop")},
+         Q("Troppi reindirizzamenti: ") + strBase + Q("/loop")},
         {Q("closed port"), strClosed, strNew, false, old, none, {}},
-        {Q("blank address"), Q(" \t "), strNew, false, old, none, Q("No address to download")},
+        {Q("blank address"), Q(" \t "), strNew, false, old, none, Q("Nessun indirizzo da scaricare")},
         {Q("ftp"), Q("ftp://127.0.0.1/new.bin"), strNew, false, old, none,
-         Q("Not an http or https address: ftp://127.0.0.1/new.bin")},
+         Q("Non è un indirizzo http o https: ftp://127.0.0.1/new.bin")},
         {Q("file"), Q("file:///etc/hostname"), strNew, false, old, none,
-         Q("Not an http or https address: file:///etc/hostname")},
-        {Q("data"), Q("data:,hello"), strNew, false, old, none, Q("Not an http or https address: data:,hello")},
+         Q("Non è un indirizzo http o https: file:///etc/hostname")},
+        {Q("data"), Q("data:,hello"), strNew, false, old, none, Q("Non è un indirizzo http o https: data:,hello")},
         {Q("no scheme"), Q("127.0.0.1/new.bin"), strNew, false, old, none,
-         Q("Not an http or https address: 127.0.0.1/new.bin")},
-        {Q("no host"), Q("http:///new.bin"), strNew, false, old, none, Q("Not an http or https address: http:///new.bin")},
+         Q("Non è un indirizzo http o https: 127.0.0.1/new.bin")},
+        {Q("no host"), Q("http:///new.bin"), strNew, false, old, none, Q("Non è un indirizzo http o https: http:///new.bin")},
         {Q("empty name"), strBase + Q("/new.bin"), QString(), false, old, none,
-         Q("Not a file name to download to: ") + File(QString())},
-        {Q("dot"), strBase + Q("/new.bin"), Q("."), false, old, none, Q("Not a file name to download to: ") + File(Q("."))},
+         Q("Nome di file non valido per il download: ") + File(QString())},
+        {Q("dot"), strBase + Q("/new.bin"), Q("."), false, old, none, Q("Nome di file non valido per il download: ") + File(Q("."))},
         {Q("dot dot"), strBase + Q("/new.bin"), Q(".."), false, old, none,
-         Q("Not a file name to download to: ") + File(Q(".."))},
+         Q("Nome di file non valido per il download: ") + File(Q(".."))},
         {Q("control character"), strBase + Q("/new.bin"), Q("new\x01.bin"), false, old, none,
-         Q("Not a file name to download to: ") + File(Q("new\x01.bin"))},
+         Q("Nome di file non valido per il download: ") + File(Q("new\x01.bin"))},
         {Q("delete character"), strBase + Q("/new.bin"), Q("new\x7f"), false, old, none,
-         Q("Not a file name to download to: ") + File(Q("new\x7f"))},
+         Q("Nome di file non valido per il download: ") + File(Q("new\x7f"))},
     };
 
     // What Qt may send again, also during a later case.
@@ -314,7 +317,7 @@ TEST_F(Downloader, NoLengthIsRefusedBeforeItsBody)
             m_server.Url(Q("/nolength")), File(Q("n.bin")),
             [&](qint64 i64Done, qint64 i64Total) { calls.append({i64Done, i64Total}); });
         EXPECT_FALSE(result.fOk);
-        EXPECT_EQ(result.strError, Q("No length sent: ") + m_server.Url(Q("/nolength")));
+        EXPECT_EQ(result.strError, Q("Il server non ha indicato la lunghezza del file: ") + m_server.Url(Q("/nolength")));
         EXPECT_TRUE(calls.isEmpty());
         EXPECT_TRUE(Listing().isEmpty());
     }
@@ -357,7 +360,7 @@ TEST_F(Downloader, QuitDuringADownloadFailsIt)
     QCoreApplication::exec();
     ASSERT_TRUE(fReturned);
     EXPECT_FALSE(result.fOk);
-    EXPECT_EQ(result.strError, Q("The download was interrupted: ") + m_server.Url(Q("/drip")));
+    EXPECT_EQ(result.strError, Q("Download interrotto: ") + m_server.Url(Q("/drip")));
     EXPECT_EQ(Listing(), QStringList{Q("s.bin")});
     EXPECT_EQ(ReadAll(File(Q("s.bin"))), "OLD");
 }
@@ -398,7 +401,7 @@ TEST_F(Downloader, ShortBodyFailsEveryTime)
             const auto result = downloader->Download(strUrl, File(Q("short.bin")), {});
             EXPECT_FALSE(result.fOk) << i;
             if (c.fNoLength) {
-                EXPECT_EQ(result.strError, Q("No length sent: ") + strUrl) << i;
+                EXPECT_EQ(result.strError, Q("Il server non ha indicato la lunghezza del file: ") + strUrl) << i;
             } else {
                 EXPECT_FALSE(result.strError.isEmpty()) << i;
             }
@@ -438,16 +441,17 @@ TEST_F(Downloader, MaximumSizeRefusesWhatGoesPastIt)
     struct Case {
         QByteArray path;
         QByteArray content; // of the file afterwards; empty: no file, and the error
-        const char* szError = "Larger than 1000 bytes: ";
+        const char* szError = "File più grande di 1000 byte: ";
     };
     // A success without a length goes no further than its headers.
-    const char* szNoLength = "No length sent: ";
+    const char* szNoLength = "Il server non ha indicato la lunghezza del file: ";
     const Case cases[] = {
         {"/exact", exact},
         {"/exact-nolength", {}, szNoLength},
         {"/over-nolength", {}, szNoLength},
         {"/endless", {}, szNoLength},
-        {"/endless-error-page", {}},
+        // Refused on its status: the body is never read.
+        {"/endless-error-page", {}, "Il server ha risposto con il codice 404: "},
         {"/announced", {}},
     };
     auto downloader = platform::CreateDownloader(1000ms);
@@ -517,7 +521,7 @@ TEST_F(Downloader, CompressedAnswersAreNeverTakenUnchecked)
             continue;
         }
         if (c.fRefusedAsCompressed)
-            EXPECT_EQ(result.strError, Q("Sent compressed (gzip) though asked for as it is: ") + strUrl);
+            EXPECT_EQ(result.strError, Q("Il server ha inviato il file compresso (gzip), benché richiesto non compresso: ") + strUrl);
         else
             EXPECT_FALSE(result.strError.isEmpty()); // Qt's or our length check's
         EXPECT_TRUE(Listing().isEmpty());
@@ -563,11 +567,11 @@ TEST_F(Downloader, AnswersThatAreNotOneWholeFileAreRefusedAtOnce)
     const Case cases[] = {
         {"one length sent twice", fnAnswer(Framing::Close, {length, length}), {}},
         {"two different lengths", fnAnswer(Framing::Close, {cut, length}),
-         Q("Two different lengths sent (%1, %2): ").arg(script.size() - 5).arg(script.size())},
-        {"a range", range, Q("The server answered 206: ")},
-        {"a body past its length", past, Q("More than the 10 bytes announced arrived: ")},
-        {"a transfer coding other than chunked", gzip, Q("Sent in a transfer coding other than chunked (gzip): ")},
-        {"a length of -1", minusOne, Q("A length that is not a number of bytes (-1): ")},
+         Q("Il server ha indicato due lunghezze diverse (%1, %2): ").arg(script.size() - 5).arg(script.size())},
+        {"a range", range, Q("Il server ha risposto con il codice 206: ")},
+        {"a body past its length", past, Q("Sono arrivati più dei 10 byte annunciati: ")},
+        {"a transfer coding other than chunked", gzip, Q("Il server ha usato una codifica di trasferimento diversa da chunked (gzip): ")},
+        {"a length of -1", minusOne, Q("La lunghezza indicata non è un numero di byte (-1): ")},
     };
     // Long enough that a body waited for shows as its time-out.
     auto downloader = platform::CreateDownloader(10s);
@@ -609,7 +613,7 @@ TEST_F(Downloader, SpeedFloorEndsADownloadThatDrips)
     const QString strUrl = m_server.Url(Q("/drip"));
     const auto result = platform::CreateDownloader(10s, floor)->Download(strUrl, File(Q("drip.bin")), {});
     EXPECT_FALSE(result.fOk);
-    EXPECT_EQ(result.strError, Q("Fewer than 4096 bytes in 2000 ms: ") + strUrl);
+    EXPECT_EQ(result.strError, Q("Ricevuti meno di 4096 byte in 2000 ms: ") + strUrl);
     EXPECT_EQ(result.failure, platform::DownloadFailure::Connection);
     EXPECT_TRUE(Listing().isEmpty());
 
@@ -617,4 +621,172 @@ TEST_F(Downloader, SpeedFloorEndsADownloadThatDrips)
     const auto whole = platform::CreateDownloader(10s, floor)->Download(m_server.Url(Q("/whole")), File(Q("w.bin")), {});
     EXPECT_TRUE(whole.fOk) << whole.strError;
     EXPECT_EQ(ReadAll(File(Q("w.bin"))), body);
+}
+
+// Only a 200 answer's body is read: an error page or a redirect's body that
+// never ends is refused, or followed, on its headers, whatever it sends.
+TEST_F(Downloader, NoBodyButTheFileIsReadPastItsHeaders)
+{
+    const QByteArray body = QByteArrayLiteral("NEW CONTENT");
+    m_server.Serve("/new.bin", body);
+    // 64 MiB, then silence: read, it would hold the download until the time-out.
+    TestHttpServer::Answer endless;
+    endless.body = RandomBytes(64 * 1024);
+    endless.send = TestHttpServer::Send::Stream;
+    endless.framing = TestHttpServer::Framing::Close;
+    endless.i64Sent = qint64(64) << 20;
+    endless.intStatus = 404;
+    m_server.Set("/missing", endless);
+    endless.intStatus = 302;
+    endless.location = "/new.bin";
+    m_server.Set("/moved", endless);
+
+    auto downloader = platform::CreateDownloader(10s);
+    const QString strMissing = m_server.Url(Q("/missing"));
+    const auto missing = downloader->Download(strMissing, File(Q("new.bin")), {});
+    EXPECT_FALSE(missing.fOk);
+    EXPECT_EQ(missing.strError, Q("Il server ha risposto con il codice 404: ") + strMissing);
+    EXPECT_EQ(missing.failure, platform::DownloadFailure::Answer);
+    EXPECT_TRUE(Listing().isEmpty());
+
+    const qsizetype before = m_server.Requests().size();
+    const auto moved = downloader->Download(m_server.Url(Q("/moved")), File(Q("new.bin")), {});
+    EXPECT_TRUE(moved.fOk) << moved.strError;
+    EXPECT_EQ(ReadAll(File(Q("new.bin"))), body);
+    EXPECT_EQ(Listing(), QStringList{Q("new.bin")});
+    EXPECT_EQ(m_server.Paths(before), (QList<QByteArray>{"/moved", "/new.bin"}));
+}
+
+// Qt cannot use a length sent as a list and waits for the close, which a
+// kept connection never brings: the length checked here ends the body.
+TEST_F(Downloader, ALengthSentAsAListEndsWithItsBytesOnAKeptConnection)
+{
+    struct Case {
+        const char* szName;
+        QByteArray body;
+        QList<QByteArray> headers;
+        QByteArray content; // empty: refused, with the error
+        QString strError;
+    };
+    const Case cases[] = {
+        {"5, 5", "hello", {"Content-Length: 5, 5"}, "hello", {}},
+        {"0, 0", "", {"Content-Length: 0, 0"}, "", {}},
+        {"more than the list says", "hello world", {"Content-Length: 5, 5"}, {},
+         Q("Sono arrivati più dei 5 byte annunciati: ")},
+    };
+    // Long enough that a body waited for shows as its time-out.
+    auto downloader = platform::CreateDownloader(30s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        TestHttpServer::Answer answer;
+        answer.body = c.body;
+        answer.framing = TestHttpServer::Framing::Headers;
+        answer.headers = c.headers;
+        m_server.Set("/list", answer);
+        const QString strUrl = m_server.Url(Q("/list"));
+        const auto result = downloader->Download(strUrl, File(Q("list.bin")), {});
+        if (c.strError.isEmpty()) {
+            EXPECT_TRUE(result.fOk) << result.strError;
+            EXPECT_EQ(ReadAll(File(Q("list.bin"))), c.content);
+            QFile::remove(File(Q("list.bin")));
+        } else {
+            EXPECT_FALSE(result.fOk);
+            EXPECT_EQ(result.strError, c.strError + strUrl);
+        }
+        EXPECT_TRUE(Listing().isEmpty());
+    }
+}
+
+// A deadline ends a download whatever the server does, above the speed
+// floor and never silent.
+TEST_F(Downloader, DeadlineEndsADownloadWhateverTheServerSends)
+{
+    // 64 bytes every 20 ms: about 3 KiB a second, far above the floor.
+    m_server.ServeAs("/drip", RandomBytes(1 << 20), TestHttpServer::Send::Drip, 64, 20);
+    const QString strUrl = m_server.Url(Q("/drip"));
+    auto downloader = platform::CreateDownloader(30s);
+    const auto result = downloader->Download(strUrl, File(Q("versions.def")), {}, std::nullopt, 2s);
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("Download non completato entro 2 s: ") + strUrl);
+    EXPECT_EQ(result.failure, platform::DownloadFailure::Connection);
+    EXPECT_TRUE(Listing().isEmpty());
+}
+
+// Closing the window ends its download at once from inside the download's
+// own loop: it fails as cancelled and leaves no part file.
+TEST_F(Downloader, CancelEndsTheRunningDownloadAtOnce)
+{
+    m_server.ServeAs("/drip", RandomBytes(1 << 20), TestHttpServer::Send::Drip, 64, 20);
+    const QString strUrl = m_server.Url(Q("/drip"));
+    auto downloader = platform::CreateDownloader(30s);
+    bool fPartSeen = false;
+    const auto result = downloader->Download(strUrl, File(Q("setup")), [&](qint64 i64Done, qint64) {
+        if (i64Done < 256)
+            return;
+        fPartSeen = QFileInfo::exists(File(Q("setup.part")));
+        downloader->Cancel();
+    });
+    EXPECT_TRUE(fPartSeen);
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("Download annullato: ") + strUrl);
+    EXPECT_EQ(result.failure, platform::DownloadFailure::Cancelled);
+    EXPECT_TRUE(Listing().isEmpty());
+    // A cancel with nothing running leaves the next download alone.
+    downloader->Cancel();
+    m_server.Serve("/new.bin", "whole");
+    EXPECT_TRUE(downloader->Download(m_server.Url(Q("/new.bin")), File(Q("new.bin")), {}).fOk);
+}
+
+// A file longer than the free space of its folder is refused on its headers,
+// before a byte is written; a write that fails says why, and its part goes.
+TEST_F(Downloader, DiskSpaceIsCheckedOnTheHeadersAndAFailedWriteSaysWhy)
+{
+    QString strFolder;
+    if (testing_support::RanCurrentTestOnSmallDisk("1M", &strFolder))
+        return;
+    const qint64 i64Free = QStorageInfo(strFolder).bytesAvailable();
+    ASSERT_GT(i64Free, 0);
+    ASSERT_LT(i64Free, 2 << 20);
+    // The length says more than there is room for.
+    TestHttpServer::Answer big;
+    big.body = RandomBytes(64 * 1024);
+    big.send = TestHttpServer::Send::Stream;
+    big.i64Length = i64Free + 1;
+    big.i64Sent = i64Free + 1;
+    m_server.Set("/big", big);
+    auto downloader = platform::CreateDownloader(10s);
+    const QString strFile = strFolder + Q("/setup");
+    bool fProgress = false;
+    const auto refused =
+        downloader->Download(m_server.Url(Q("/big")), strFile, [&](qint64, qint64) { fProgress = true; });
+    EXPECT_FALSE(refused.fOk);
+    EXPECT_EQ(refused.strError, Q("Spazio su disco insufficiente: il file è di %1 byte, nella cartella %2 ne restano "
+                                  "liberi %3.")
+                                    .arg(i64Free + 1)
+                                    .arg(strFolder)
+                                    .arg(i64Free));
+    EXPECT_EQ(refused.failure, platform::DownloadFailure::Request);
+    EXPECT_FALSE(fProgress);
+    EXPECT_TRUE(QDir(strFolder).isEmpty());
+
+    // Room when the headers come, none once another file has taken it.
+    TestHttpServer::Answer fits = big;
+    fits.i64Length = i64Free - 4096;
+    fits.i64Sent = fits.i64Length;
+    fits.send = TestHttpServer::Send::Stream;
+    m_server.Set("/fits", fits);
+    const QString strFiller = strFolder + Q("/filler");
+    const auto full = downloader->Download(m_server.Url(Q("/fits")), strFile, [&](qint64 i64Done, qint64) {
+        if (i64Done == 0 || QFileInfo::exists(strFiller))
+            return;
+        QFile filler(strFiller);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(256 * 1024, 'f'));
+    });
+    EXPECT_FALSE(full.fOk);
+    EXPECT_EQ(full.strError, Q("Impossibile scrivere il file (%1): %2.part")
+                                 .arg(QString::fromLocal8Bit(std::strerror(ENOSPC)))
+                                 .arg(strFile));
+    EXPECT_EQ(full.failure, platform::DownloadFailure::Request);
+    EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList{Q("filler")});
 }

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
@@ -90,6 +92,38 @@ bool RanCurrentTestWithoutRootRights()
     EXPECT_TRUE(fEnded && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 out.contains("[       OK ] " + strTest.toLatin1()))
         << "run as uid 1000 in a user namespace: "
+        << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString()) << '\n'
+        << out.toStdString() << child.readAllStandardError().toStdString();
+    return true;
+}
+
+bool RanCurrentTestOnSmallDisk(const char* szSize, QString* pstrFolder)
+{
+    static const char* const kVariable = "HV_TEST_SMALL_DISK";
+    if (qEnvironmentVariableIsSet(kVariable)) {
+        *pstrFolder = qEnvironmentVariable(kVariable);
+        return false;
+    }
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QString strTest = CurrentTestName();
+    // Root needs no user namespace to mount; any other user needs one.
+    QStringList slArgs;
+    if (::geteuid() != 0)
+        slArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    slArgs << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")
+           << QStringLiteral("mount -t tmpfs -o size=%1 hv-small-disk \"$0\" && exec \"$@\"").arg(QLatin1String(szSize))
+           << dir.path() << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + strTest;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kVariable), dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("unshare"), slArgs);
+    const bool fEnded = child.waitForFinished(120000);
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_TRUE(fEnded && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                out.contains("[       OK ] " + strTest.toLatin1()))
+        << "run on a small disk: "
         << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString()) << '\n'
         << out.toStdString() << child.readAllStandardError().toStdString();
     return true;

@@ -52,4 +52,10 @@ void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, cons
 // returns true: the run did the test's work. Any other user does it itself: false.
 bool RanCurrentTestWithoutRootRights();
 
+// A folder on a filesystem of szSize bytes (a tmpfs, "1M"): run outside, this
+// runs the current test again in a mount namespace of its own where such a
+// filesystem covers a new folder, fails the test when that run does, and
+// returns true; in that run it returns false with *pstrFolder set.
+bool RanCurrentTestOnSmallDisk(const char* szSize, QString* pstrFolder);
+
 } // namespace testing_support

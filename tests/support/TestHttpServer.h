@@ -21,6 +21,7 @@ public:
         Chunked,           // chunks of at most 1 KiB and an empty last one, without a length
         ChunkedWithLength, // chunks, with a Content-Length too
         Close,             // neither: the connection closes after the body
+        Headers,           // only the header lines given tell it; the connection stays open
     };
 
     // How the body goes out.

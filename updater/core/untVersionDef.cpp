@@ -124,7 +124,7 @@ TVersionDefRead ReadVersionDefinitions(const QString& strPath)
         }
         if (bytes.size() > kMaxVersionDefBytes) {
             read.fError = true;
-            read.strErrDescr = QStringLiteral("Larger than %1 bytes").arg(kMaxVersionDefBytes);
+            read.strErrDescr = QStringLiteral("File più grande di %1 byte").arg(kMaxVersionDefBytes);
             return read;
         }
         read.defs = TVersionDefinitions(platform::SplitTextLines(DecodeListText(bytes)));

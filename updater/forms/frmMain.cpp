@@ -154,8 +154,14 @@ void TFormMain::SetButtonsState(bool fFirst, bool fSecond)
     // "Esci" during a check, which it ends; the end of the run sets them.
     const bool fHeld = IsBusy();
     btnChkVer->setEnabled(fFirst && !fHeld);
-    btnExit->setEnabled(fHeld ? !fUpdating : fFirst);
+    btnExit->setEnabled(fHeld ? !fUpdating || CanAbandonUpdate() : fFirst);
     btnDownload->setEnabled(fSecond && !fHeld);
+}
+
+void TFormMain::SetExitState()
+{
+    if (IsBusy())
+        btnExit->setEnabled(!fUpdating || CanAbandonUpdate());
 }
 
 void TFormMain::BeginBusy()
@@ -335,7 +341,7 @@ TFormMain::TCheckEnd TFormMain::CheckForUpdates()
     TCheckEnd end = TCheckEnd::Compared;
     if (!IsInternetConnected())
         end = TCheckEnd::NoConnection;
-    else if (!DownloadWithStatus(strDefFileUrl, kMaxVersionDefBytes))
+    else if (!DownloadWithStatus(strDefFileUrl, kMaxVersionDefBytes, defFileDeadline))
         end = TCheckEnd::DownloadFailed;
     // The window closed meanwhile and took the download with it: nothing more to say.
     if (m_fCheckAbandoned)
@@ -391,7 +397,14 @@ void TFormMain::btnCancelClick()
 
 bool TFormMain::FormCloseQuery()
 {
-    // Only an update holds the window; a check ends with it.
+    // An update holds the window once it has started an installer; a check,
+    // and an update's download before that, end with it.
+    if (!fForceExit && CanAbandonUpdate()) {
+        m_fUpdateAbandoned = true;
+        if (platform::IDownloader* pDownloader = objGlobal->Downloader())
+            pDownloader->Cancel();
+        return true;
+    }
     if (!fForceExit && fUpdating) {
         objGlobal->EnMsgBox(kCannotExit, objGlobal->AppTitle(), mb::Warning);
         return false;
@@ -498,7 +511,8 @@ bool TFormMain::IsInternetConnected()
     }
 }
 
-bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes)
+bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes,
+                             std::optional<std::chrono::milliseconds> deadline)
 {
     m_downloadFailure = {};
     if (!IsInternetConnected()) {
@@ -545,9 +559,15 @@ bool TFormMain::DownloadFile(const QString& strUrl, const QString& strFolder, st
     objDownload->OnDownloadProgress = [this](qint64 i64Progress, qint64 i64Max) {
         DownloadProgress(i64Progress, i64Max);
     };
-    // The callers report a failure.
+    // The callers report a failure. Meanwhile "Esci" may end an update's download.
+    m_fDownloading = true;
+    SetExitState();
+    const auto endDownloading = qScopeGuard([this] {
+        m_fDownloading = false;
+        SetExitState();
+    });
     const platform::DownloadResult result =
-        pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes);
+        pDownloader->Download(strAddress, strTarget, objDownload->OnDownloadProgress, i64MaxBytes, deadline);
     if (!result.fOk)
         m_downloadFailure = {result.strError, result.failure == platform::DownloadFailure::Connection};
     return result.fOk;
@@ -558,14 +578,15 @@ QString TFormMain::DownloadFailureReason() const
     return m_downloadFailure.strReason.isEmpty() ? QString() : kCrLf + kCrLf + m_downloadFailure.strReason;
 }
 
-bool TFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes)
+bool TFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes,
+                                   std::optional<std::chrono::milliseconds> deadline)
 {
     bool fOk = false;
     try {
         sbStatusPanels[0]->setText(kDownloading);
         pnlProgress->show();
         Timer->start();
-        fOk = DownloadFile(strUrl, strDownloadFolder, i64MaxBytes);
+        fOk = DownloadFile(strUrl, strDownloadFolder, i64MaxBytes, deadline);
         sbStatusPanels[0]->setText(fOk ? kDownloadDone : kDownloadFailed);
     } catch (const std::exception& e) {
         fOk = false;

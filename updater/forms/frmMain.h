@@ -13,6 +13,7 @@
 
 #include "untSiblingSetup.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,10 @@ inline const QString kUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("UsrMsg_
 // The switch that makes a start a silent check.
 inline const QString kSilentCheckSwitch = QStringLiteral("/silentchk");
 
+// The most a definition file's download may take, whatever the server does:
+// the file is small, and a silent check runs unseen.
+inline constexpr std::chrono::milliseconds kDefFileDeadline = std::chrono::minutes(2);
+
 class TFormMain : public QWidget {
     Q_OBJECT
 public:
@@ -88,8 +93,9 @@ public:
     void DownloadProgress(qint64 i64Progress, qint64 i64Max);
 
     // A check or an update runs: the buttons are disabled, but for "Esci"
-    // during a check, and an update refuses closing. Levels nest; only the
-    // last one to end sets the buttons again.
+    // during a check and during an update's downloads before any of its
+    // installers started; an update refuses closing from its first
+    // installer on. Levels nest; only the last one to end sets the buttons again.
     void BeginBusy();
     void EndBusy(bool fFirst, bool fSecond);
     bool IsBusy() const { return m_intBusy > 0; }
@@ -98,17 +104,20 @@ public:
     virtual bool IsInternetConnected();
     // Downloads one address into the folder, as download folder + the
     // address's text after its last "/"; false when nothing was downloaded,
-    // also when the file is larger than i64MaxBytes.
-    bool DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes = {});
+    // also when the file is larger than i64MaxBytes or not done by the deadline.
+    bool DownloadFile(const QString& strUrl, const QString& strFolder, std::optional<qint64> i64MaxBytes = {},
+                      std::optional<std::chrono::milliseconds> deadline = {});
     // Downloads a file into the download folder with the progress on screen.
-    virtual bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {});
+    virtual bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {},
+                                    std::optional<std::chrono::milliseconds> deadline = {});
     // Compares the rows with the downloaded version-definition file; true when something is to be updated.
     virtual bool CompareModuleVersions();
     // The update sequence that the update button starts.
     virtual void DownloadAndInstall();
     // Runs a module's installer elevated with "/silent" and waits for its end;
-    // *pfRefused as RunAsAdministrator gives it.
-    bool InstallModuleAndWait(const QString& strInstaller, bool* pfRefused = nullptr);
+    // *pfRefused and *pstrAskerFailed as RunAsAdministrator gives them.
+    bool InstallModuleAndWait(const QString& strInstaller, bool* pfRefused = nullptr,
+                              QString* pstrAskerFailed = nullptr);
     // Ends every running process of that program.
     void KillProcessByName(const QString& strName);
     // Ends the product family's setup program, which must not run beside an update.
@@ -156,6 +165,8 @@ public:
     // The last comparison compared every row, none unknown: a verdict of
     // "nothing to update" may rest on it.
     bool fAllCompared = false;
+    // The deadline of the definition file's download; tests shorten it.
+    std::chrono::milliseconds defFileDeadline = kDefFileDeadline;
     // The verdict file of a silent check, in the download folder.
     static inline const QString kSilentCheckLog = QStringLiteral("SilentCheck.log");
     QString strCommandFile;
@@ -208,6 +219,11 @@ private:
     void ForgetCheck();
     // A check running now, outside an update: closing the window ends it.
     bool IsChecking() const { return IsBusy() && !fUpdating; }
+    // An update downloads and none of its installers was started: closing
+    // the window ends the download and the update, with nothing run.
+    bool CanAbandonUpdate() const { return fUpdating && m_fDownloading && !m_fInstallerStarted; }
+    // "Esci" as the running check or update allows it.
+    void SetExitState();
     // Removes the verdict of an earlier silent check from that folder.
     void RemoveSilentVerdict(const QString& strFolder);
     // A summary image shows the image list's picture of that index.
@@ -267,6 +283,14 @@ private:
     bool m_fComparisonRan = false;
     // The window was closed during a check, which ends with the program.
     bool m_fCheckAbandoned = false;
+    // A download runs (DownloadFile).
+    bool m_fDownloading = false;
+    // Of the running update sequence: an installer or the package was
+    // started, or its rights asked for; from then on the window stays.
+    bool m_fInstallerStarted = false;
+    // The window was closed during an update's download: the sequence ends
+    // at once, nothing more downloaded, run or told.
+    bool m_fUpdateAbandoned = false;
     // The command file was read before: only the start-up's first reading is silent.
     bool m_fReadBefore = false;
     TDownloadFailure m_downloadFailure;
@@ -275,6 +299,8 @@ private:
     // when it did not start.
     QStringList m_slElevationRefused;
     QString m_strOwnNotStarted;
+    // The program that asks for the rights and why it could not be run.
+    QString m_strAskerFailed;
 };
 
 } // namespace vu

@@ -30,6 +30,8 @@ const QString kNotStarted = QStringLiteral("Impossibile avviare l'installazione 
 const QString kRefused = QStringLiteral("Autorizzazione negata, o impossibile da richiedere, per: ");
 const QString kOwnNotStarted1 = QStringLiteral("Il programma di installazione di ");
 const QString kOwnNotStarted2 = QStringLiteral(" non è stato avviato: ");
+const QString kAskerFailed =
+    QStringLiteral("Impossibile eseguire il programma che richiede l'autorizzazione di amministratore: ");
 const QString kFailedHeading = QStringLiteral("Aggiornamento non riuscito!");
 const QString kFailedText = QStringLiteral(
     "Non è stato possibile completare l'aggiornamento di alcuni moduli, riprovare più tardi o contattare ");
@@ -64,6 +66,9 @@ void TFormMain::DownloadAndInstall()
     bool fReadFailed = false;
     m_slElevationRefused.clear();
     m_strOwnNotStarted.clear();
+    m_strAskerFailed.clear();
+    m_fInstallerStarted = false;
+    m_fUpdateAbandoned = false;
     try {
         if (AskToUpdate()) {
             // The verdict is over these, whatever the comparison makes of them afterwards.
@@ -73,8 +78,9 @@ void TFormMain::DownloadAndInstall()
             CloseSiblingSetup();
             // The product's package when one is due, else each module's installer.
             const TInstallEnd end = liSuiteModule.isValid() ? InstallPackage() : InstallModules();
-            // Unless a program that replaces the updater runs now, the verdict.
-            if (end != TInstallEnd::Closed) {
+            // Unless a program that replaces the updater runs now, or the
+            // user ended the update, the verdict.
+            if (end != TInstallEnd::Closed && !m_fUpdateAbandoned) {
                 ShowUserMessage(kUsrMsgAfterUpdating);
                 btnDownload->setEnabled(false);
                 // A reading that fails forgets the name.
@@ -120,7 +126,8 @@ TFormMain::TInstallEnd TFormMain::InstallPackage()
     m_pModules->SetImageIndex(intRow, icons::kDownloading);
     // The other rows marked for update are left alone.
     if (!DownloadWithStatus(strUrl)) {
-        ShowInstallDownloadFailed(m_pModules->Caption(intRow), strUrl);
+        if (!m_fUpdateAbandoned)
+            ShowInstallDownloadFailed(m_pModules->Caption(intRow), strUrl);
         return TInstallEnd::NoneStarted;
     }
     // A package that does not start leaves the updater open for the verdict.
@@ -148,6 +155,8 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
         }
         otherRows << i;
         const std::optional<QString> strTarget = DownloadInstaller(i);
+        if (m_fUpdateAbandoned)
+            return TInstallEnd::NoneStarted;
         if (!strTarget || !StartInstaller(i, *strTarget, kSilentParam, true))
             notStarted << i;
     }
@@ -156,11 +165,15 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
     // Not awaited; the window closes once it runs.
     for (const int i : std::as_const(ownRows)) {
         const std::optional<QString> strTarget = DownloadInstaller(i);
+        if (m_fUpdateAbandoned)
+            return end;
         if (!strTarget)
             continue;
         if (!StartInstaller(i, *strTarget, kSilentParam, false)) {
-            // The one verdict, after the new comparison, names it.
-            m_strOwnNotStarted = *strTarget;
+            // The one verdict, after the new comparison, names it, unless
+            // the program that asks for the rights never ran: it was not tried.
+            if (m_strAskerFailed.isEmpty())
+                m_strOwnNotStarted = *strTarget;
             continue;
         }
         if (end == TInstallEnd::Closed)
@@ -179,8 +192,15 @@ TFormMain::TInstallEnd TFormMain::InstallModules()
 bool TFormMain::StartInstaller(int intRow, const QString& strFile, const QString& strParams, bool fWait)
 {
     bool fRefused = false;
-    const bool fStarted = fWait ? InstallModuleAndWait(strFile, &fRefused)
-                                : objGlobal->RunAsAdministrator(this, strFile, strParams, false, &fRefused);
+    QString strAskerFailed;
+    // From here on the window stays until the sequence ends.
+    m_fInstallerStarted = true;
+    SetExitState();
+    const bool fStarted = fWait ? InstallModuleAndWait(strFile, &fRefused, &strAskerFailed)
+                                : objGlobal->RunAsAdministrator(this, strFile, strParams, false, &fRefused,
+                                                                &strAskerFailed);
+    if (!strAskerFailed.isEmpty())
+        m_strAskerFailed = strAskerFailed;
     const QString strName = m_pModules->Caption(intRow);
     if (fRefused && !m_slElevationRefused.contains(strName))
         m_slElevationRefused << strName;
@@ -220,7 +240,8 @@ std::optional<QString> TFormMain::DownloadInstaller(int intRow)
     m_pModules->SetImageIndex(intRow, icons::kDownloading);
     // A blank address is a failed download too, so nothing is started for it.
     if (!DownloadWithStatus(strUrl)) {
-        ShowInstallDownloadFailed(strName, strUrl);
+        if (!m_fUpdateAbandoned)
+            ShowInstallDownloadFailed(strName, strUrl);
         return std::nullopt;
     }
     m_pModules->SetImageIndex(intRow, icons::kStarted);
@@ -269,7 +290,8 @@ bool TFormMain::CheckAfterUpdate(const QStringList& slToUpdate, bool fInstallerS
     if (fStillOld || !m_fComparisonRan || !slNotUpdated.isEmpty() || !fInstallerStarted) {
         // The updater's own installer was to close the window: the modules it
         // leaves out of date are told with it.
-        ShowUpdateFailed(DistributorName(), m_strOwnNotStarted.isEmpty() ? QStringList() : ModulesToUpdate());
+        const bool fOwnNotStarted = !m_strOwnNotStarted.isEmpty() || !m_strAskerFailed.isEmpty();
+        ShowUpdateFailed(DistributorName(), fOwnNotStarted ? ModulesToUpdate() : QStringList());
         // Without a comparison no row is marked: "Aggiorna" would install nothing.
         return m_fComparisonRan;
     }
@@ -284,6 +306,8 @@ void TFormMain::ShowUpdateFailed(const QString& strDistributor, const QStringLis
         strText += kCrLf + kCrLf + ModsToUpgLabel(slModules);
     if (!m_slElevationRefused.isEmpty())
         strText += kCrLf + kCrLf + kRefused + m_slElevationRefused.join(QStringLiteral(", ")) + u'.';
+    if (!m_strAskerFailed.isEmpty())
+        strText += kCrLf + kCrLf + kAskerFailed + m_strAskerFailed + u'.';
     if (!m_strOwnNotStarted.isEmpty())
         strText += kCrLf + kCrLf + kOwnNotStarted1 + kOwnModule + kOwnNotStarted2 + m_strOwnNotStarted + u'.';
     objGlobal->EnMsgBox(this, strText, objGlobal->AppTitle(), kFailedHeading, kIconError, kButtonsOk);
@@ -309,9 +333,9 @@ void TFormMain::KeepToUpdate(const QStringList& slNotUpdated)
     TimerBlink->start();
 }
 
-bool TFormMain::InstallModuleAndWait(const QString& strInstaller, bool* pfRefused)
+bool TFormMain::InstallModuleAndWait(const QString& strInstaller, bool* pfRefused, QString* pstrAskerFailed)
 {
-    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true, pfRefused);
+    return objGlobal->RunAsAdministrator(this, strInstaller, kSilentParam, true, pfRefused, pstrAskerFailed);
 }
 
 void TFormMain::KillProcessByName(const QString& strName)

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "UpdaterIcons.h"
+#include "untElidedLabel.h"
 #include "untModuleList.h"
 
 #include <QApplication>
@@ -190,7 +191,9 @@ void TFormMain::CreateControls()
     const char* vetPanelNames[] = {"sbStatusPanel0", "sbStatusPanel1", "sbStatusPanel2", "sbStatusPanel3"};
     const int vetPanelWidths[] = {200, 100, 150, 150};
     for (int i = 0; i < 4; ++i) {
-        QLabel* pPanel = TextLabel(sbStatus, vetPanelNames[i], QRect());
+        // Whatever a panel says stays readable: cut with its tooltip when too long.
+        auto* pPanel = Named(new TElidedLabel(sbStatus), vetPanelNames[i]);
+        pPanel->setTextFormat(Qt::PlainText);
         pPanel->setFixedWidth(vetPanelWidths[i]);
         sbStatus->addWidget(pPanel);
         sbStatusPanels.append(pPanel);

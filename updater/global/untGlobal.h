@@ -404,9 +404,11 @@ public:
     // read (the code itself is not examined); a wait ends early once the
     // application is ending. hndCaller is unused here: the desktop owns the prompt.
     // *pfRefused, when given, tells whether the rights were refused or could
-    // not be asked for (no agent to ask, the prompt dismissed).
+    // not be asked for (no agent to ask, the prompt dismissed);
+    // *pstrAskerFailed the program that asks for them and why it could not be
+    // run ("/usr/bin/pkexec: No such file or directory"), else empty.
     bool RunAsAdministrator(QWidget* hndCaller, QString fnFile, QString strParams, bool fWait,
-                            bool* pfRefused = nullptr);
+                            bool* pfRefused = nullptr, QString* pstrAskerFailed = nullptr);
     // The application is ending: the running waits of RunAsAdministrator end
     // now, later ones at once (their programs are still started).
     void EndingApplication();

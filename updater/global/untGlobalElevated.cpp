@@ -1,6 +1,7 @@
 // Programs started with administrator rights: installers, packages and the registry editor.
 #include "untGlobal.h"
 
+#include "platform/Error.h"
 #include "platform/Services.h"
 
 #include <QApplication>
@@ -47,10 +48,12 @@ private:
 } // namespace
 
 bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fnFile, QString strParams, bool fWait,
-                                 bool* pfRefused)
+                                 bool* pfRefused, QString* pstrAskerFailed)
 {
     if (pfRefused)
         *pfRefused = false;
+    if (pstrAskerFailed)
+        pstrAskerFailed->clear();
     // The prompt is the desktop's own (pkexec's agent): no window of ours owns it.
     return Guarded(
         [&] {
@@ -68,6 +71,9 @@ bool TGlobal::RunAsAdministrator([[maybe_unused]] QWidget* hndCaller, QString fn
                 pElevator->StartElevated(fnFile, strParams, fWait, [&](bool fAsking) { giveWay(fAsking); });
             if (pfRefused)
                 *pfRefused = started.fRefused;
+            if (pstrAskerFailed && !started.strAsker.isEmpty())
+                *pstrAskerFailed =
+                    started.strAsker + QStringLiteral(": ") + platform::SystemErrorText(started.intErrorCode);
             if (!started.fStarted)
                 return false;
             // A wait cut short by the application's end leaves the exit code unread.

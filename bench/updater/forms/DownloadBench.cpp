@@ -2,8 +2,9 @@
 // its main window (the platform's downloader with the window's own progress
 // handler, speed timer and status), against `curl -o` of the same file from
 // the same server (the baseline), with the memory it holds beside the file's
-// size; and how long the window takes to refuse a definition file whose body
-// never ends.
+// size; how long the window takes to refuse a definition file whose body
+// never ends, to show the box of a 404 whose page never ends, and to end an
+// update's download once the window is closed.
 #include "BenchMemory.h"
 #include "Doubles.h"
 #include "PrivateHome.h"
@@ -18,8 +19,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -50,6 +54,12 @@ struct DownloadData {
         answer.framing = testing_support::TestHttpServer::Framing::Chunked;
         answer.i64Sent = qint64(1) << 30;
         server.Set("/endless.def", answer);
+        // An error page that never ends, ended by nothing but the close.
+        answer.intStatus = 404;
+        answer.framing = testing_support::TestHttpServer::Framing::Close;
+        server.Set("/missing.def", answer);
+        // Well above the speed floor, for minutes: 64 bytes every 20 ms.
+        server.ServeAs("/drip.bin", QByteArray(4 << 20, '#'), testing_support::TestHttpServer::Send::Drip, 64, 20);
     }
     testing_support::TestHttpServer server;
     QString Url(const QString& strPath) const { return server.Url(strPath); }
@@ -144,8 +154,60 @@ void BM_RefuseEndlessDefinitionFile(benchmark::State& state)
     state.counters["peak_MiB"] = double(i64Peak) / kMiB;
 }
 
+// The check against a 404 whose page never ends: from the request to the
+// "Download fallito" box, the headers being all it reads.
+void BM_NotFoundToItsBox(benchmark::State& state)
+{
+    const QString strUrl = Data().Url(QStringLiteral("/missing.def"));
+    WithWindow([&](vu::TFormMain& frmMain) {
+        frmMain.strDefFileUrl = strUrl;
+        for (auto _ : state) {
+            frmMain.sbStatusPanels[0]->clear();
+            frmMain.btnChkVerClick();
+            if (frmMain.sbStatusPanels[0]->text() != QStringLiteral("Download fallito!!!")) {
+                state.SkipWithError("the check did not fail");
+                break;
+            }
+        }
+    });
+}
+
+// An update's download, closed by the user once it has begun: the time from
+// the close to the download's end, its part file gone.
+void BM_CloseEndsTheDownload(benchmark::State& state)
+{
+    const QString strUrl = Data().Url(QStringLiteral("/drip.bin"));
+    WithWindow([&](vu::TFormMain& frmMain) {
+        const QString strPart = frmMain.strDownloadFolder + QStringLiteral("/drip.bin.part");
+        for (auto _ : state) {
+            frmMain.show();
+            frmMain.fUpdating = true;
+            QElapsedTimer sinceClose;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (QFileInfo(strPart).size() < 256)
+                    return;
+                watch.stop();
+                sinceClose.start();
+                frmMain.close();
+            });
+            watch.start(5);
+            const bool fOk = frmMain.DownloadWithStatus(strUrl);
+            const qint64 i64Nanos = sinceClose.isValid() ? sinceClose.nsecsElapsed() : -1;
+            frmMain.fUpdating = false;
+            if (fOk || i64Nanos < 0 || QFileInfo::exists(strPart)) {
+                state.SkipWithError("the close did not end the download");
+                break;
+            }
+            state.SetIterationTime(double(i64Nanos) / 1e9);
+        }
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_NotFoundToItsBox)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_CloseEndsTheDownload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_UpdaterDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RefuseEndlessDefinitionFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

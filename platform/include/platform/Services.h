@@ -96,6 +96,9 @@ struct ElevatedStart {
     bool fEnded = false;   // a waited start: the program has ended; false when the wait was cut short
     int intExitCode = 0;   // once it has ended; pkexec's own when it did not start the program
     int intErrorCode = 0;  // the system's error number when nothing could be started
+    // The program that asks for the rights (pkexec), when it could not be run
+    // itself (intErrorCode says why): no installer was tried.
+    QString strAsker = QString();
 };
 
 // Told when the user is asked for administrator rights (true), and when the
@@ -174,6 +177,7 @@ enum class DownloadFailure {
     Request,    // nothing could be asked or kept: the address, the file name or the disk
     Connection, // the server was not reached, or its file did not come whole: cut off, silent or too slow
     Answer,     // the server answered otherwise than with one whole file
+    Cancelled,  // the caller ended it (IDownloader::Cancel)
 };
 
 struct DownloadResult {
@@ -197,10 +201,19 @@ public:
     // fnProgress receives the bytes so far and the length announced, never
     // more bytes than that; it may process events and is never re-entered.
     // Memory stays the same whatever the size. With i64MaxBytes, an answer
-    // that announces or brings more bytes fails as soon as it does.
+    // that announces or brings more bytes fails as soon as it does; with
+    // deadline, a download not done by then fails, whatever the server sends.
+    // A length larger than the free space of the file's folder is refused on
+    // the headers; so is any answer but 200 and a redirect, whose bodies are
+    // never read. The reasons are in VantaUpdater's language, its only user.
     virtual DownloadResult Download(const QString& strUrl, const QString& strFile,
                                     const std::function<void(qint64 i64Done, qint64 i64Total)>& fnProgress,
-                                    std::optional<qint64> i64MaxBytes = std::nullopt) = 0;
+                                    std::optional<qint64> i64MaxBytes = std::nullopt,
+                                    std::optional<std::chrono::milliseconds> deadline = std::nullopt) = 0;
+    // Ends the running download at once, from inside its event loop (a
+    // window's close): it fails as Cancelled and its .part goes. Nothing
+    // when none runs.
+    virtual void Cancel() = 0;
 };
 
 // The least a download must bring in each period, from its start: a server

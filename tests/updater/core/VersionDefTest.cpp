@@ -244,7 +244,7 @@ TEST_F(VersionDefFile, AFileLargerThanTheLimitIsAReadError)
     const TVersionDefRead over = ReadVersionDefinitions(Path(QStringLiteral("over.def")));
     EXPECT_TRUE(over.fFound);
     EXPECT_TRUE(over.fError);
-    EXPECT_EQ(over.strErrDescr, QStringLiteral("Larger than 4194304 bytes"));
+    EXPECT_EQ(over.strErrDescr, QStringLiteral("File più grande di 4194304 byte"));
     EXPECT_EQ(over.i64Size, kMaxVersionDefBytes + 1);
     EXPECT_EQ(over.defs.GetDefModuleField(QStringLiteral("Hourvane"), 2), kUnknown);
 }
@@ -277,7 +277,7 @@ TEST(VersionDef, TheSampleFileNamesBothProgramsAndEveryMessage)
     expected.strUsrMsgBeforeDownloading =
         QStringLiteral("The installers run as root: you will be asked for an administrator's password.");
     expected.strUsrMsgAfterUpdating = QStringLiteral(
-        "The update has ended; the next message says whether it worked. If it did, restart Hourvane.");
+        "The update has ended; the message headed \"Aggiornamento completato con successo\" or \"Aggiornamento non riuscito!\" says whether it worked. If it did, restart Hourvane.");
     expected.strUsrMsgOnClosingUpdateAvailable =
         QStringLiteral("An update is still waiting: install it from Tools, Check for updates.");
     expected.strUsrMsgOnClosingNoUpdateAvailable = QStringLiteral("Thank you for keeping Hourvane up to date.");

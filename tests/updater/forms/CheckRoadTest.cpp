@@ -497,8 +497,8 @@ TEST_F(CheckRoad, FailedChecksForgetTheEarlierResult)
     const Case cases[] = {
         {"no connection", false, QStringLiteral("Non si è connessi a Internet, impossibile comunicare con il server.")},
         {"no definition file", true,
-         DefinitionFileRefused(server, QStringLiteral("Error transferring ") + DefinitionFileUrl(server) +
-                                           QStringLiteral(" - server replied: Not Found"))},
+         DefinitionFileRefused(server, QStringLiteral("Il server ha risposto con il codice 404: ") +
+                                           DefinitionFileUrl(server))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -693,14 +693,14 @@ TEST_F(CheckRoad, DefinitionFilePastItsLimitIsAFailedDownload)
         {"at the limit", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
          "True\r\n"},
         {"a byte more", fnAnswer(atLimit + ' ', TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
-         "<missing>", QStringLiteral("Larger than 4194304 bytes: ") + strUrl},
+         "<missing>", QStringLiteral("File più grande di 4194304 byte: ") + strUrl},
         {"at the limit again", fnAnswer(atLimit, TestHttpServer::Send::Whole, 0, TestHttpServer::Framing::Length),
          "True\r\n"},
         // Chunks without a length, silent after twice the limit, so that a check without the limit ends too.
         {"without end",
          fnAnswer(defs.repeated(1000), TestHttpServer::Send::Stream, 2 * vu::kMaxVersionDefBytes,
                   TestHttpServer::Framing::Chunked),
-         "<missing>", QStringLiteral("No length sent: ") + strUrl},
+         "<missing>", QStringLiteral("Il server non ha indicato la lunghezza del file: ") + strUrl},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -771,7 +771,7 @@ TEST_F(CheckRoad, DefinitionFileWithoutALengthIsAFailedDownload)
         for (const auto& box : std::as_const(g.presenter.boxes)) {
             EXPECT_EQ(box.strTitle, QStringLiteral("VantaUpdater - Download fallito"));
             EXPECT_EQ(box.strText,
-                      DefinitionFileRefused(server, QStringLiteral("No length sent: ") + DefinitionFileUrl(server)));
+                      DefinitionFileRefused(server, QStringLiteral("Il server non ha indicato la lunghezza del file: ") + DefinitionFileUrl(server)));
         }
         EXPECT_EQ(frm->Modules()->ImageIndex(1), vu::icons::kUnknown);
         EXPECT_TRUE(g.presenter.tasks.isEmpty());
@@ -857,7 +857,7 @@ TEST_F(CheckRoad, FailedDefinitionFileBoxSaysWhy)
         {"a server that cannot be reached", strUnreachable,
          DefinitionFileNotDownloaded(strUnreachable, QStringLiteral("Connection refused"), true)},
         {"a server that sends no length", DefinitionFileUrl(server),
-         DefinitionFileRefused(server, QStringLiteral("No length sent: ") + DefinitionFileUrl(server))},
+         DefinitionFileRefused(server, QStringLiteral("Il server non ha indicato la lunghezza del file: ") + DefinitionFileUrl(server))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);

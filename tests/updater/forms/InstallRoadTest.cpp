@@ -25,8 +25,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QThread>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 using testing_support::RecordingPresenter;
 using testing_support::TestHttpServer;
@@ -97,6 +101,11 @@ public:
     {
         fEnding = true;
         m_real->EndWaits();
+    }
+    // Starts through this pkexec and starter from now on, as a user who is not the administrator.
+    void ThroughPkexec(const QString& strPkexec, const QString& strStarter)
+    {
+        m_real = platform::CreateElevator({strPkexec, [] { return false; }, strStarter});
     }
 
     QStringList slStarts;
@@ -336,10 +345,10 @@ RecordingPresenter::Task FailedDownload(const QString& strHeading, const QString
             98, 1};
 }
 
-// Qt's words for a 404.
+// The downloader's words for a 404.
 QString NotFound(const QString& strUrl)
 {
-    return QStringLiteral("Error transferring ") + strUrl + QStringLiteral(" - server replied: Not Found");
+    return QStringLiteral("Il server ha risposto con il codice 404: ") + strUrl;
 }
 
 void ExpectTask(const RecordingPresenter::Task& seen, const RecordingPresenter::Task& expected)
@@ -788,13 +797,13 @@ TEST_F(InstallRoad, InstallerCutShortIsNeverStarted)
     const Case cases[] = {
         {"half of it compressed", TestHttpServer::Send::Half, "gzip", Framing::Length},
         {"in chunks without a length", TestHttpServer::Send::Whole, {}, Framing::Chunked, {}, 200,
-         QStringLiteral("No length sent: ")},
+         QStringLiteral("Il server non ha indicato la lunghezza del file: ")},
         {"ended by the close", TestHttpServer::Send::Whole, {}, Framing::Close, {}, 200,
-         QStringLiteral("No length sent: ")},
+         QStringLiteral("Il server non ha indicato la lunghezza del file: ")},
         {"two lengths", TestHttpServer::Send::Whole, {}, Framing::Close, {cut, length}, 200,
-         QStringLiteral("Two different lengths sent (%1, %2): ").arg(script.size() - 5).arg(script.size())},
+         QStringLiteral("Il server ha indicato due lunghezze diverse (%1, %2): ").arg(script.size() - 5).arg(script.size())},
         {"a range", TestHttpServer::Send::Whole, {}, Framing::Length, {"Content-Range: bytes 0-99/1000"}, 206,
-         QStringLiteral("The server answered 206: ")},
+         QStringLiteral("Il server ha risposto con il codice 206: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -1208,5 +1217,181 @@ TEST_F(OwnInstaller, SilentStartHearsHowTheUpdateEnded)
         EXPECT_EQ(seen.fUpdate, c.fUpdateEnabled);
         EXPECT_TRUE(seen.fExit);
         EXPECT_EQ(vu::objGlobal, nullptr);
+    }
+}
+
+// --- ending an update's download ---
+
+namespace {
+
+class EndingTheDownload : public ::testing::Test, protected InstallRoadBase {
+protected:
+    ~EndingTheDownload() override { ReleaseHeld(); }
+};
+
+} // namespace
+
+// An installer that comes well above the speed floor, yet for minutes: the
+// close button, Esc and "Esci" each end its download at once, before any
+// installer ran; the part file goes, nothing is run and the updater ends.
+TEST_F(EndingTheDownload, ClosingTheWindowEndsTheDownloadAndTheUpdaterWithNothingRun)
+{
+    const QByteArray script =
+        InstallerScript(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+    // 64 bytes every 20 ms: 3 KiB a second, a megabyte in about five minutes.
+    server.ServeAs("/hv/Hourvane-setup", script + QByteArray(1 << 20, '#'), TestHttpServer::Send::Drip, 64, 20);
+    Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+              QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))}},
+            "UsrMsg_on_closing_UpdateAvailable=A presto.\r\n");
+    const QString strPart = DownloadFolder() + QStringLiteral("/Hourvane-setup.part");
+    struct Case {
+        const char* szName;
+        std::function<void(vu::TFormMain&)> fnClose;
+    };
+    const Case cases[] = {
+        {"the close button", [](vu::TFormMain& frmMain) { frmMain.close(); }},
+        {"Esc",
+         [](vu::TFormMain& frmMain) {
+             emit frmMain.findChild<QShortcut*>(QStringLiteral("scCancel"))->activated();
+         }},
+        {"Esci", [](vu::TFormMain& frmMain) { frmMain.btnExit->click(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        elevator.slStarts.clear();
+        RecordingPresenter presenter;
+        presenter.taskAnswers = {kYes};
+        TServices services = StartupServices(presenter, elevator);
+        struct Seen {
+            bool fExitEnabled = false;
+            bool fClosed = false;
+            bool fSequenceEnded = false;
+        } seen;
+        const auto fnCreate = [&](const QStringList& slArguments) {
+            auto pMain = std::make_unique<vu::TFormMain>(slArguments);
+            vu::TFormMain* p = pMain.get();
+            p->objProcessControl.fnProcesses = [] { return QList<platform::SystemProcess>{}; };
+            QObject::connect(p, &vu::TFormMain::FormClosed, [&] { seen.fClosed = true; });
+            QObject::connect(p, &vu::TFormMain::UpdateSequenceEnded, [&] { seen.fSequenceEnded = true; });
+            return pMain;
+        };
+        // Once the loop runs: the check and "Aggiorna"; once the installer's
+        // download has begun, the window is closed.
+        QTimer driver;
+        bool fUpdateStarted = false;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            vu::TFormMain* pMain = nullptr;
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (auto* p = qobject_cast<vu::TFormMain*>(pWidget))
+                    pMain = p;
+            }
+            if (QThread::currentThread()->loopLevel() == 0 || !pMain)
+                return;
+            if (!fUpdateStarted) {
+                fUpdateStarted = true;
+                QTimer::singleShot(0, pMain, [pMain] {
+                    pMain->btnChkVerClick();
+                    pMain->btnDownload->click();
+                });
+                return;
+            }
+            if (!pMain->fUpdating || QFileInfo(strPart).size() < 256)
+                return;
+            driver.stop();
+            seen.fExitEnabled = pMain->btnExit->isEnabled();
+            c.fnClose(*pMain);
+        });
+        driver.start(10);
+
+        EXPECT_EQ(vu::RunVantaUpdater(*qobject_cast<QApplication*>(qApp), std::move(services),
+                                      {QStringLiteral("VantaUpdater_ENG")}, fnCreate),
+                  0);
+
+        EXPECT_TRUE(seen.fExitEnabled);
+        EXPECT_TRUE(seen.fClosed);
+        EXPECT_TRUE(seen.fSequenceEnded);
+        EXPECT_TRUE(elevator.slStarts.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(strPart));
+        EXPECT_FALSE(QFileInfo::exists(DownloadFolder() + QStringLiteral("/Hourvane-setup")));
+        EXPECT_EQ(ArgsOf(QStringLiteral("Hourvane-setup")), "<missing>");
+        // The question, and nothing after it: no failed download, no verdict.
+        ASSERT_EQ(presenter.tasks.size(), 1);
+        EXPECT_EQ(presenter.tasks[0].strInstruction, kQuestionHeading);
+        EXPECT_TRUE(presenter.boxes.isEmpty());
+        EXPECT_EQ(vu::objGlobal, nullptr);
+    }
+}
+
+// Once an installer was started, the window holds until the sequence ends.
+TEST_F(InstallRoad, CloseIsRefusedWhileAnInstallerIsAwaited)
+{
+    ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+    Prepare({{QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+              QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))}});
+    MakeWindow();
+    LoadAndCheck();
+    frm->show();
+    bool fClosedAtStart = true;
+    bool fExitEnabledAtStart = true;
+    elevator.fnOnStart = [&](const QString&) {
+        fExitEnabledAtStart = frm->btnExit->isEnabled();
+        fClosedAtStart = frm->close();
+    };
+    g->presenter.taskAnswers = {kYes};
+
+    frm->btnDownload->click();
+
+    EXPECT_FALSE(fExitEnabledAtStart);
+    EXPECT_FALSE(fClosedAtStart);
+    ASSERT_EQ(g->presenter.boxes.size(), 1);
+    EXPECT_EQ(g->presenter.boxes[0].strText, QStringLiteral("Impossibile uscire. Aggiornamento in corso."));
+    EXPECT_EQ(elevator.slStarts, QStringList{QStringLiteral("Hourvane-setup|/silent|wait")});
+    EXPECT_EQ(intClosed, 0);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kDoneHeading}));
+}
+
+// When the program that asks for the rights cannot run, no installer was
+// tried: the verdict names that program and why, not an installer.
+TEST_F(InstallRoad, PkexecThatCannotRunIsNamedInTheVerdict)
+{
+    const QString strStarter = Home(QStringLiteral("starter"));
+    vu_test::WriteBytes(strStarter, "#!/bin/sh\nexit 0\n");
+    const QString strNotExecutable = Home(QStringLiteral("bin/pkexec"));
+    QDir().mkpath(QFileInfo(strNotExecutable).path());
+    vu_test::WriteBytes(strNotExecutable, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(strNotExecutable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    struct Case {
+        const char* szName;
+        QString strPkexec;
+        int intErrno;
+    };
+    const Case cases[] = {
+        {"missing", Home(QStringLiteral("bin/no-pkexec")), ENOENT},
+        {"not executable", strNotExecutable, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        ServeInstaller(QStringLiteral("VantaUpdater-setup"), {}, {});
+        ServeInstaller(QStringLiteral("Hourvane-setup"), App(QStringLiteral("Hourvane")), QStringLiteral("1.5.0.0"));
+        Prepare({{QStringLiteral("VantaUpdater"), vu_testing::UpdaterProgramPath(), QStringLiteral("1.2.3.45"),
+                  QStringLiteral("1.3.0.0"), Url(QStringLiteral("VantaUpdater-setup"))},
+                 {QStringLiteral("Hourvane"), App(QStringLiteral("Hourvane")), QStringLiteral("1.4.0.12"),
+                  QStringLiteral("1.5.0.0"), Url(QStringLiteral("Hourvane-setup"))}});
+        elevator.ThroughPkexec(c.strPkexec, strStarter);
+        CheckAndUpdate();
+
+        EXPECT_EQ(Instructions(), (QStringList{kQuestionHeading, kFailedHeading}));
+        ExpectTask(g->presenter.tasks.last(),
+                   {nullptr, kTitle, kFailedHeading,
+                    kFailedText + QStringLiteral("\r\n\r\nModuli da aggiornare: VantaUpdater, Hourvane.") +
+                        QStringLiteral("\r\n\r\nImpossibile eseguire il programma che richiede l'autorizzazione "
+                                       "di amministratore: ") +
+                        c.strPkexec + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(c.intErrno)) +
+                        u'.',
+                    98, 1});
+        EXPECT_EQ(ArgsOf(QStringLiteral("Hourvane-setup")), "<missing>");
+        EXPECT_EQ(intClosed, 0);
+        g->presenter.tasks.clear();
     }
 }

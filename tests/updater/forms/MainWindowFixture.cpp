@@ -72,10 +72,12 @@ bool TScriptedFormMain::IsInternetConnected()
     return fnConnected();
 }
 
-bool TScriptedFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes)
+bool TScriptedFormMain::DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes,
+                                           std::optional<std::chrono::milliseconds> deadline)
 {
     slCalls << QStringLiteral("download ") + strUrl;
     i64DownloadMaxBytes = i64MaxBytes;
+    downloadDeadline = deadline;
     return fnDownload(strUrl);
 }
 
@@ -101,7 +103,7 @@ void TScriptedFormMain::UseOwnRoad()
 {
     fnConnected = [this] { return vu::TFormMain::IsInternetConnected(); };
     fnDownload = [this](const QString& strUrl) {
-        return vu::TFormMain::DownloadWithStatus(strUrl, i64DownloadMaxBytes);
+        return vu::TFormMain::DownloadWithStatus(strUrl, i64DownloadMaxBytes, downloadDeadline);
     };
     fnCompare = [this] { return vu::TFormMain::CompareModuleVersions(); };
     fnSilentCheck = [this] { return vu::TFormMain::RunSilentCheck(); };

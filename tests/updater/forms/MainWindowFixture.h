@@ -36,7 +36,8 @@ public:
     explicit TScriptedFormMain(QStringList slArguments = {QStringLiteral("VantaUpdater_ENG")});
 
     bool IsInternetConnected() override;
-    bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {}) override;
+    bool DownloadWithStatus(const QString& strUrl, std::optional<qint64> i64MaxBytes = {},
+                            std::optional<std::chrono::milliseconds> deadline = {}) override;
     bool CompareModuleVersions() override;
     void DownloadAndInstall() override;
 
@@ -49,6 +50,7 @@ public:
 
     QStringList slCalls; // "connected", "download <url>", "compare", "silent", "install"
     std::optional<qint64> i64DownloadMaxBytes; // of the last download
+    std::optional<std::chrono::milliseconds> downloadDeadline; // of the last download
 
     // The window's own connection test, download, comparison, silent check
     // and update sequence behind the recorded calls.

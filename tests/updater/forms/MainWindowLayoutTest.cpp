@@ -317,3 +317,22 @@ TEST_F(LayoutTest, ResetUpdateViewPutsTheWindowBackBeforeAnyCheck)
     EXPECT_EQ(frm->strSoftwareName, QStringLiteral("Hourvane"));
     EXPECT_EQ(frm->Modules()->rowCount(), 1);
 }
+
+// The first panel is 200 pixels wide: a text that does not fit ends in "…"
+// and is given whole as the panel's tooltip; one that fits has none.
+TEST_F(LayoutTest, StatusTextIsReadableInFullOrWholeInItsTooltip)
+{
+    frm->show();
+    QLabel* pPanel = frm->sbStatusPanels[0];
+    for (const QString& strText : {QStringLiteral("Impossibile avviare l'installazione di VantaUpdater"),
+                                   QStringLiteral("Download in corso . . ."), QString()}) {
+        SCOPED_TRACE(strText.toStdString());
+        pPanel->setText(strText);
+        // Drawn as the screen would draw it.
+        pPanel->grab();
+        const bool fFits = pPanel->fontMetrics().horizontalAdvance(strText) <= pPanel->contentsRect().width();
+        EXPECT_EQ(fFits, strText != QStringLiteral("Impossibile avviare l'installazione di VantaUpdater"));
+        EXPECT_EQ(pPanel->toolTip(), fFits ? QString() : strText);
+        EXPECT_EQ(pPanel->text(), strText);
+    }
+}

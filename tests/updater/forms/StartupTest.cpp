@@ -609,10 +609,46 @@ TEST(UpdaterStartup, SilentCheckAgainstADrippingServerEndsAtTheSpeedFloor)
     EXPECT_EQ(presenter.boxes[0].strText,
               QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
                   QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                                 "il server non è disponibile.\r\n\r\nFewer than 1024 bytes in 1500 ms: ") +
+                                 "il server non è disponibile.\r\n\r\nRicevuti meno di 1024 byte in 1500 ms: ") +
                   strUrl);
     EXPECT_TRUE(presenter.tasks.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log")));
     EXPECT_EQ(vu::objGlobal, nullptr);
     EXPECT_EQ(MainWindow(), nullptr);
+}
+
+// A definition file is small: its download has a deadline, whatever the
+// server does, so a silent check that nobody sees always ends.
+TEST(UpdaterStartup, SilentCheckAgainstADripAboveTheFloorEndsAtItsDeadline)
+{
+    testing_support::TestHttpServer server;
+    WriteServerCommandFile(server);
+    // 64 bytes every 20 ms, far above the floor and never silent: a megabyte in five minutes.
+    server.ServeAs("/hv/versions.def", QByteArray(1 << 20, 'x'), testing_support::TestHttpServer::Send::Drip, 64, 20);
+    RecordingPresenter presenter;
+    TServices services = ServicesRecordingInto(presenter);
+    services.downloader = platform::CreateDownloader(std::chrono::minutes(5));
+    services.connectivity = std::make_unique<testing_support::ScriptedConnectivity>();
+    std::optional<std::chrono::milliseconds> deadline;
+    const auto fnCreate = [&](const QStringList& slArguments) {
+        auto pMain = std::make_unique<vu::TFormMain>(slArguments);
+        deadline = pMain->defFileDeadline;
+        pMain->defFileDeadline = std::chrono::seconds(2);
+        return pMain;
+    };
+
+    EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kSilentArgs, fnCreate), 0);
+
+    EXPECT_EQ(deadline, std::chrono::milliseconds(std::chrono::minutes(2)));
+    const QString strUrl = server.Url(QStringLiteral("/hv/versions.def"));
+    ASSERT_EQ(presenter.boxes.size(), 1);
+    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+    EXPECT_EQ(presenter.boxes[0].strText,
+              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
+                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                                 "il server non è disponibile.\r\n\r\nDownload non completato entro 2 s: ") +
+                  strUrl);
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/versions.def.part")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log")));
+    EXPECT_EQ(vu::objGlobal, nullptr);
 }
