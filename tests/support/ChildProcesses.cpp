@@ -34,10 +34,6 @@ bool Runs(const Stat& stat)
     return stat.fields[0] != "Z" && stat.fields[0] != "X";
 }
 
-} // namespace
-
-namespace {
-
 QList<ChildProcess> Children(qint64 parent, const QByteArray* pName)
 {
     QList<ChildProcess> children;
