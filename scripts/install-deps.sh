@@ -19,7 +19,15 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+      echo "install-deps.sh: missing packages: ${missing[*]}" >&2
+      echo "install-deps.sh: there is no sudo here: run this script as root to install them" >&2
+      exit 1
+    fi
+    sudo_cmd=(sudo)
+  fi
+  echo "install-deps.sh: installing ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -37,6 +37,20 @@ const char* const aszScreenSaverIfaces[] = {
 // Start blocks the GUI thread on these calls; a hung bus must not hang it for long.
 constexpr int intCallTimeoutMs = 5000;
 
+// Qt's default bus connection, first used before the event loop runs, holds
+// its signals back until the loop starts, and a signal that arrives as it
+// lets them go can overtake them: an unlock before its lock, which would leave
+// monitoring off. A connection of our own delivers in order from the start.
+QDBusConnection SystemBus()
+{
+    return QDBusConnection::connectToBus(QDBusConnection::SystemBus, QString::fromLatin1(kSessionEventsSystemBus));
+}
+
+QDBusConnection SessionBus()
+{
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(kSessionEventsSessionBus));
+}
+
 QVariant Unwrapped(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
@@ -158,7 +172,7 @@ private:
 
     bool StartLogind()
     {
-        QDBusConnection bus = QDBusConnection::systemBus();
+        QDBusConnection bus = SystemBus();
         if (!bus.isConnected())
             return false;
         QString strPath;
@@ -196,7 +210,7 @@ private:
 
     bool StartScreenSaver()
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
+        QDBusConnection bus = SessionBus();
         if (!bus.isConnected())
             return false;
         bool fAny = false;
@@ -215,7 +229,7 @@ private:
             return AsBool(*it);
         if (!slInvalidated.contains(strName))
             return std::nullopt;
-        QDBusConnection bus = QDBusConnection::systemBus();
+        QDBusConnection bus = SystemBus();
         const QDBusMessage reply =
             CallLogind(bus, m_strSessionPath, strPropertiesIface, QStringLiteral("Get"), {strSessionIface, strName});
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStorageInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -116,7 +117,8 @@ TEST_F(Downloader, Table)
     m_server.ServeAs("/stall", big, TestHttpServer::Send::Stall, 100);
 
     const QString strBase = m_server.Url(QString());
-    const QString strClosed = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(TestHttpServer::ClosedPort());
+    const TestHttpServer::ClosedPort closed;
+    const QString strClosed = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(closed.Port());
     const QByteArray old = "OLD";
     struct Case {
         QString strName;
@@ -336,10 +338,30 @@ TEST_F(Downloader, GoesThroughTheSystemProxy)
     EXPECT_EQ(requests[0].target, "http://updates.hourvane.invalid/pkg/new.bin");
 }
 
+// A closed port stays the test's own while it holds it: another server (of a
+// test run beside this one) can take it neither on that address nor on all
+// of them, so nothing ever answers there.
+TEST_F(Downloader, ClosedPortCannotBeTakenByAnotherServer)
+{
+    const TestHttpServer::ClosedPort closed;
+    ASSERT_NE(closed.Port(), 0);
+    QTcpServer local, any;
+    EXPECT_FALSE(local.listen(QHostAddress::LocalHost, closed.Port()));
+    EXPECT_FALSE(any.listen(QHostAddress::Any, closed.Port()));
+    Write(File(Q("new.bin")), "OLD");
+    const QString strUrl = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(closed.Port());
+    const auto result = platform::CreateDownloader(1000ms)->Download(strUrl, File(Q("new.bin")), {});
+    EXPECT_FALSE(result.fOk);
+    EXPECT_EQ(result.strError, Q("Connection refused"));
+    EXPECT_EQ(result.failure, platform::DownloadFailure::Connection);
+    EXPECT_EQ(ReadAll(File(Q("new.bin"))), "OLD");
+}
+
 TEST_F(Downloader, LocalServerIsNeverReachedThroughTheProxy)
 {
     m_server.Serve("/new.bin", "DIRECT");
-    m_env.Set("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(TestHttpServer::ClosedPort()).toLatin1());
+    const TestHttpServer::ClosedPort closed;
+    m_env.Set("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(closed.Port()).toLatin1());
     const auto result = platform::CreateDownloader()->Download(m_server.Url(Q("/new.bin")), File(Q("new.bin")), {});
     ASSERT_TRUE(result.fOk) << result.strError;
     EXPECT_EQ(m_server.Requests().value(0).target, "/new.bin");

@@ -1,8 +1,10 @@
 // Starts with administrator rights, against a fake pkexec on an injected path
 // and the updater's real starter: refusals, the hand-over, the exact argument
 // lists, the waits, and what is started as root.
+#include "ChildProcesses.h"
 #include "QtPrinters.h"
 #include "TestEnv.h"
+#include "Waits.h"
 
 #include "platform/Services.h"
 
@@ -64,6 +66,8 @@ bool WaitForFile(const QString& strFile)
 // Lets events in (the elevator reaps what it did not wait for) until the process is gone.
 bool WaitGone(const QByteArray& pid)
 {
+    if (pid.trimmed().isEmpty())
+        return false;
     const QDeadlineTimer deadline(10000);
     while (QFileInfo::exists(QString::fromLatin1("/proc/" + pid.trimmed()))) {
         if (deadline.hasExpired())
@@ -94,18 +98,23 @@ protected:
         ASSERT_TRUE(QDir(m_strDir).mkpath(Q("bin")));
         m_env.Unset("DISPLAY");
         m_env.Unset("XAUTHORITY");
+        for (const testing_support::ChildProcess& child : testing_support::RunningChildren(::getpid()))
+            m_childrenBefore.append(child.pid);
     }
 
     void TearDown() override
     {
-        // Installers still waiting end now.
+        // Installers still waiting end now, and whatever this test started
+        // (one may not even have written its pid yet) ends before its folder goes.
         for (const QString& strFolder : std::as_const(m_slInstallers))
             WriteFile(strFolder + Q("/release"), {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        for (const QString& strFolder : std::as_const(m_slInstallers)) {
-            if (QFileInfo::exists(strFolder + Q("/pid"))) {
-                EXPECT_TRUE(WaitGone(ReadAll(strFolder + Q("/pid"))));
+        EXPECT_TRUE(testing_support::WaitUntil([this] {
+            for (const testing_support::ChildProcess& child : testing_support::RunningChildren(::getpid())) {
+                if (!m_childrenBefore.contains(child.pid))
+                    return false;
             }
-        }
+            return true;
+        })) << "a program this test started still runs";
     }
 
     // A fake pkexec: records its arguments, then runs strAnswer (bash).
@@ -130,8 +139,9 @@ protected:
     }
 
     // An installer script in a folder of its own, without execute rights; it
-    // records its arguments, display and pid, then runs body.
-    QString Installer(const QString& strName, const QByteArray& body)
+    // records its arguments, display and pid, each file whole (written aside,
+    // then renamed), then runs body. beforePid runs while the pid is written.
+    QString Installer(const QString& strName, const QByteArray& body, const QByteArray& beforePid = ":")
     {
         const QString strFolder = m_strDir + u'/' + strName + Q(" dir");
         EXPECT_TRUE(QDir().mkpath(strFolder));
@@ -143,20 +153,24 @@ protected:
                   "dir='" + strFolder.toUtf8() + "'\n" +
                       QByteArray(kRecordArgs) +
                       " > \"$dir/args.tmp\"\n"
-                      "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\n' \"${DISPLAY-unset}\" \"${XAUTHORITY-unset}\" > \"$dir/env\"\n"
-                      "echo $$ > \"$dir/pid\"\n"
+                      "printf 'DISPLAY=%s\\nXAUTHORITY=%s\\n' \"${DISPLAY-unset}\" \"${XAUTHORITY-unset}\" > \"$dir/env.tmp\"\n"
+                      "mv \"$dir/env.tmp\" \"$dir/env\"\n"
+                      "{ " + beforePid + "; echo $$; } > \"$dir/pid.tmp\"\n"
+                      "mv \"$dir/pid.tmp\" \"$dir/pid\"\n"
                       "mv \"$dir/args.tmp\" \"$dir/args\"\n" +
                       body + "\n",
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         return strPath;
     }
 
-    // An installer that runs until the test releases it (at most a minute).
+    // Runs until the test releases the installer (at most a minute).
+    static constexpr char kUntilReleased[] =
+        "i=0; while [ ! -e \"$dir/release\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done";
+
+    // An installer that runs until the test releases it.
     QString WaitingInstaller(const QString& strName)
     {
-        return Installer(strName, "i=0\n"
-                                  "while [ ! -e \"$dir/release\" ] && [ $i -lt 3000 ]; do sleep 0.02; i=$((i+1)); done\n"
-                                  "touch \"$dir/done\"");
+        return Installer(strName, QByteArray(kUntilReleased) + "\ntouch \"$dir/done\"");
     }
 
     static QString Folder(const QString& strInstaller) { return QFileInfo(strInstaller).path(); }
@@ -178,6 +192,7 @@ protected:
     QTemporaryDir m_tmp;
     QString m_strDir;
     QStringList m_slInstallers;
+    QList<qint64> m_childrenBefore;
     std::vector<std::unique_ptr<platform::IElevator>> m_elevators;
 };
 
@@ -583,8 +598,12 @@ TEST_F(Elevator, QuitEndsTheWait)
     ASSERT_TRUE(fReturned);
     ExpectResult(result, true, false, false, 0);
 
-    const QString strSecond = Installer(Q("second"), "exit 0");
+    // After the quit the start does not wait: the tear-down waits for this
+    // installer, which is still writing its pid when the test ends.
+    const QString strSecond = Installer(Q("second"), "exit 0", kUntilReleased);
     ExpectResult(elevator->StartElevated(strSecond, Q("/silent"), true), true, false, false, 0);
+    ASSERT_TRUE(WaitForFile(Folder(strSecond) + Q("/pid.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(Folder(strSecond) + Q("/pid")));
 }
 
 // The wait sleeps on the process and the event queue together.

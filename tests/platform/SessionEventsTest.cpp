@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -200,6 +201,17 @@ QDBusMessage ActiveChanged(const char* pszIface, const char* pszPath, bool fActi
     return msg;
 }
 
+// The source's own connections, once it has made them.
+QDBusConnection SourceSystemBus()
+{
+    return QDBusConnection(QString::fromLatin1(platform::kSessionEventsSystemBus));
+}
+
+QDBusConnection SourceSessionBus()
+{
+    return QDBusConnection(QString::fromLatin1(platform::kSessionEventsSessionBus));
+}
+
 class FlushCatcher : public QObject {
     Q_OBJECT
 public:
@@ -246,7 +258,7 @@ protected:
             EXPECT_TRUE(source->Start([&codes](int intCode) { codes.push_back(intCode); }));
         }
         // Signals sent from now on find the source's match rules in place.
-        for (const QDBusConnection& bus : {QDBusConnection::systemBus(), QDBusConnection::sessionBus()}) {
+        for (const QDBusConnection& bus : {SourceSystemBus(), SourceSessionBus()}) {
             if (bus.isConnected())
                 Settle(bus);
         }
@@ -310,7 +322,7 @@ protected:
         QDBusConnection sender =
             fImpostor ? QDBusConnection::connectToBus(m_system.Address(), QStringLiteral("impostor")) : m_logind->Bus();
         sender.send(msg);
-        Flush(sender, QDBusConnection::systemBus());
+        Flush(sender, SourceSystemBus());
     }
 
     PrivateBus m_system;
@@ -424,7 +436,7 @@ TEST_F(SessionEventsEnd, StopEndsDelivery)
     // The bus has passed the signal on before it answers the sender, and it
     // reaches us before the answer to our own call: now Qt has queued it.
     Settle(m_logind->Bus());
-    Settle(QDBusConnection::systemBus());
+    Settle(SourceSystemBus());
     source->Stop();
     Send(SessionSignal(strOwnPath, "Lock"));
     Send(Removed(QStringLiteral("2"), strOwnPath));
@@ -439,11 +451,48 @@ TEST_F(SessionEventsEnd, DestroyedSourceIsNotCalled)
     auto witness = Started(seen);
     m_logind->Bus().send(SessionSignal(strOwnPath, "Lock"));
     Settle(m_logind->Bus());
-    Settle(QDBusConnection::systemBus());
+    Settle(SourceSystemBus());
     source.reset();
     Send(SessionSignal(strOwnPath, "Unlock"));
     EXPECT_TRUE(codes.empty());
     EXPECT_EQ(seen, (std::vector<int>{7, 8}));
+}
+
+// Signals that come in as this process's event loop first runs keep their
+// order. On Qt's default bus, first used before the loop, they were held back
+// until the loop started, and one arriving as they were let go could overtake
+// them: a lock after its unlock, and the source stayed locked.
+TEST_F(SessionEventsLogind, SignalsArrivingAsTheEventLoopFirstRunsKeepTheirOrder)
+{
+    std::vector<int> codes;
+    auto source = Started(codes);
+    // Lock and unlock from another thread, on and on, until a while after the loop has started.
+    std::atomic<bool> fLoopRan{false}, fSent{false};
+    std::atomic<int> intPairs{0};
+    QDBusConnection logind = m_logind->Bus();
+    std::thread sender([&] {
+        for (int intAfter = 0; intAfter < 200;) {
+            logind.send(SessionSignal(strOwnPath, "Lock"));
+            logind.send(SessionSignal(strOwnPath, "Unlock"));
+            ++intPairs;
+            if (fLoopRan)
+                ++intAfter;
+        }
+        fSent = true;
+    });
+    // The loop starts while they stream in, with many already held back.
+    while (intPairs < 500)
+        std::this_thread::yield();
+    QTimer::singleShot(0, [&] { fLoopRan = true; });
+    EXPECT_TRUE(WaitUntil([&] { return fSent.load(); }));
+    sender.join();
+    Flush(logind, SourceSystemBus());
+    // Lock, unlock, lock ... for every pair: the first code out of turn is shown.
+    std::size_t i = 0;
+    while (i < codes.size() && codes[i] == (i % 2 == 0 ? 7 : 8))
+        ++i;
+    EXPECT_EQ(i, codes.size()) << "code " << i << " is out of turn";
+    EXPECT_EQ(codes.size(), std::size_t(2 * intPairs));
 }
 
 TEST_F(SessionEventsEnd, VanishedBusHarmsNothing)
@@ -452,7 +501,7 @@ TEST_F(SessionEventsEnd, VanishedBusHarmsNothing)
     auto source = Started(codes);
     m_logind.reset();
     m_system.Kill();
-    EXPECT_TRUE(WaitUntil([] { return !QDBusConnection::systemBus().isConnected(); }));
+    EXPECT_TRUE(WaitUntil([] { return !SourceSystemBus().isConnected(); }));
     // No bus is left: nothing can be started any more, and ending is quiet.
     EXPECT_FALSE(platform::CreateSessionEventSource()->Start([&](int intCode) { codes.push_back(intCode); }));
     source->Stop();
@@ -513,7 +562,7 @@ protected:
     {
         QDBusConnection sender = QDBusConnection::connectToBus(m_session.Address(), QStringLiteral("screensaver"));
         sender.send(msg);
-        Flush(sender, QDBusConnection::sessionBus());
+        Flush(sender, SourceSessionBus());
     }
 
     PrivateBus m_session;

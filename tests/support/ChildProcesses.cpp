@@ -34,21 +34,31 @@ bool Runs(const Stat& stat)
     return stat.fields[0] != "Z" && stat.fields[0] != "X";
 }
 
-} // namespace
-
-QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name)
+QList<ChildProcess> Children(qint64 parent, const QByteArray* pName)
 {
     QList<ChildProcess> children;
     for (const QString& strPid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         Stat stat;
         const qint64 pid = strPid.toLongLong();
-        if (pid <= 0 || !ReadStat(pid, stat) || stat.name != name || !Runs(stat) ||
+        if (pid <= 0 || !ReadStat(pid, stat) || (pName && stat.name != *pName) || !Runs(stat) ||
             stat.fields[1].toLongLong() != parent)
             continue;
         // utime and stime are the 12th and 13th fields after the name.
         children.append({pid, (stat.fields[11].toDouble() + stat.fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK))});
     }
     return children;
+}
+
+} // namespace
+
+QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name)
+{
+    return Children(parent, &name);
+}
+
+QList<ChildProcess> RunningChildren(qint64 parent)
+{
+    return Children(parent, nullptr);
 }
 
 bool IsRunning(qint64 pid)

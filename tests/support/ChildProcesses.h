@@ -14,6 +14,8 @@ struct ChildProcess {
 // The children of parent whose short name is that, which still run: one
 // that has ended and waits to be reaped does not count.
 QList<ChildProcess> RunningChildren(qint64 parent, const QByteArray& name);
+// The same, whatever their name.
+QList<ChildProcess> RunningChildren(qint64 parent);
 
 // Whether the process runs: it exists, and has not ended (an ended child
 // stays listed until it is reaped).

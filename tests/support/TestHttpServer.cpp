@@ -404,14 +404,17 @@ QList<QByteArray> WithoutResends(QList<QByteArray> paths, const QList<QByteArray
     return paths;
 }
 
-quint16 TestHttpServer::ClosedPort()
+// Without SO_REUSEADDR: a server's listen, which sets it, cannot share the port.
+TestHttpServer::ClosedPort::ClosedPort() : m_pSocket(std::make_unique<QTcpSocket>())
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    m_pSocket->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+}
+
+TestHttpServer::ClosedPort::~ClosedPort() = default;
+
+quint16 TestHttpServer::ClosedPort::Port() const
+{
+    return m_pSocket->localPort();
 }
 
 } // namespace testing_support

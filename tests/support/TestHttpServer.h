@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QTcpSocket;
+
 namespace testing_support {
 
 class TestHttpServer {
@@ -86,8 +88,20 @@ public:
     // The body as a gzip member.
     static QByteArray Gzip(const QByteArray& body);
 
-    // A port of 127.0.0.1 where nothing listens.
-    static quint16 ClosedPort();
+    // A port of 127.0.0.1 where nothing listens, the holder's own while it
+    // lives: bound and never listened on, so no other server (another test
+    // run's) can take it and answer there.
+    class ClosedPort {
+    public:
+        ClosedPort();
+        ~ClosedPort();
+        ClosedPort(const ClosedPort&) = delete;
+        ClosedPort& operator=(const ClosedPort&) = delete;
+        quint16 Port() const;
+
+    private:
+        std::unique_ptr<QTcpSocket> m_pSocket;
+    };
 
     struct State;
 

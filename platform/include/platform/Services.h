@@ -64,6 +64,10 @@ public:
 
 // logind on the system bus for this session, else the screensaver on the session bus.
 std::unique_ptr<ISessionEventSource> CreateSessionEventSource();
+// The sources listen on connections of their own to the two buses, by these
+// names (QDBusConnection(name)), never on Qt's default ones.
+inline constexpr char kSessionEventsSystemBus[] = "hv-session-events-system";
+inline constexpr char kSessionEventsSessionBus[] = "hv-session-events-session";
 
 // Variables for a started program's environment: name and value.
 using EnvironmentAdditions = QList<QPair<QString, QString>>;

@@ -133,7 +133,8 @@ TEST_F(CheckRoad, DownloadFileTable)
     // Closed a moment later: Qt asks again more often when the close comes with the data.
     server.ServeAs("/short.bin", big, TestHttpServer::Send::Truncate, 100, 100);
     server.ServeAs("/stall.bin", big, TestHttpServer::Send::Stall, 100);
-    const QString strClosed = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(TestHttpServer::ClosedPort());
+    const TestHttpServer::ClosedPort closed;
+    const QString strClosed = QStringLiteral("http://127.0.0.1:%1/new.bin").arg(closed.Port());
     const QString strHostPort = server.Url(QStringLiteral("/new.bin")).mid(7);
     const QString strFolder = DownloadFolder();
     const QByteArray old = "OLD";
@@ -846,8 +847,8 @@ TEST_F(CheckRoad, FailedDefinitionFileBoxSaysWhy)
     WriteCommandFile(server);
     ASSERT_TRUE(frm->LoadCommandFile());
     server.ServeAs("/hv/versions.def", Definitions("1.4.0.12", "1.2.4.0"), TestHttpServer::Send::NoLength);
-    const QString strUnreachable =
-        QStringLiteral("http://127.0.0.1:%1/hv/versions.def").arg(TestHttpServer::ClosedPort());
+    const TestHttpServer::ClosedPort closed;
+    const QString strUnreachable = QStringLiteral("http://127.0.0.1:%1/hv/versions.def").arg(closed.Port());
     struct Case {
         const char* szName;
         QString strUrl;
