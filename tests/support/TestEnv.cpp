@@ -77,24 +77,38 @@ void StartCurrentTestAgain(QProcess& child, const QProcessEnvironment& env, cons
                 {QStringLiteral("--gtest_filter=") + CurrentTestName()});
 }
 
-bool RanCurrentTestWithoutRootRights()
+namespace {
+
+// Runs the current test again in a child started through unshare with these
+// options (the program and the test's filter follow them); true once it ran.
+bool RanCurrentTestThrough(QStringList slArgs, const QProcessEnvironment& env, int intTimeoutMs, const char* pszHow)
 {
-    if (::geteuid() != 0)
-        return false;
     const QString strTest = CurrentTestName();
+    slArgs << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + strTest;
     QProcess child;
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--user"), QStringLiteral("--map-user=1000"), QStringLiteral("--map-group=1000"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + strTest});
-    const bool fEnded = child.waitForFinished(60000);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("unshare"), slArgs);
+    const bool fEnded = child.waitForFinished(intTimeoutMs);
     const QByteArray out = child.readAllStandardOutput();
     // A run that matched no test would end well too.
     EXPECT_TRUE(fEnded && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 out.contains("[       OK ] " + strTest.toLatin1()))
-        << "run as uid 1000 in a user namespace: "
-        << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString()) << '\n'
+        << pszHow << ": " << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString())
+        << '\n'
         << out.toStdString() << child.readAllStandardError().toStdString();
     return true;
+}
+
+} // namespace
+
+bool RanCurrentTestWithoutRootRights()
+{
+    if (::geteuid() != 0)
+        return false;
+    return RanCurrentTestThrough({QStringLiteral("--user"), QStringLiteral("--map-user=1000"),
+                                  QStringLiteral("--map-group=1000")},
+                                 QProcessEnvironment::systemEnvironment(), 60000,
+                                 "run as uid 1000 in a user namespace");
 }
 
 bool RanCurrentTestOnSmallDisk(const char* szSize, QString* pstrFolder)
@@ -106,27 +120,16 @@ bool RanCurrentTestOnSmallDisk(const char* szSize, QString* pstrFolder)
     }
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
-    const QString strTest = CurrentTestName();
     // Root needs no user namespace to mount; any other user needs one.
     QStringList slArgs;
     if (::geteuid() != 0)
         slArgs << QStringLiteral("--user") << QStringLiteral("--map-root-user");
     slArgs << QStringLiteral("--mount") << QStringLiteral("sh") << QStringLiteral("-c")
            << QStringLiteral("mount -t tmpfs -o size=%1 hv-small-disk \"$0\" && exec \"$@\"").arg(QLatin1String(szSize))
-           << dir.path() << QCoreApplication::applicationFilePath() << QStringLiteral("--gtest_filter=") + strTest;
-    QProcess child;
+           << dir.path();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kVariable), dir.path());
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("unshare"), slArgs);
-    const bool fEnded = child.waitForFinished(120000);
-    const QByteArray out = child.readAllStandardOutput();
-    EXPECT_TRUE(fEnded && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                out.contains("[       OK ] " + strTest.toLatin1()))
-        << "run on a small disk: "
-        << (fEnded ? "exit code " + std::to_string(child.exitCode()) : child.errorString().toStdString()) << '\n'
-        << out.toStdString() << child.readAllStandardError().toStdString();
-    return true;
+    return RanCurrentTestThrough(slArgs, env, 120000, "run on a small disk");
 }
 
 } // namespace testing_support
