@@ -791,11 +791,13 @@ TEST_F(Downloader, DiskSpaceIsCheckedOnTheHeadersAndAFailedWriteSaysWhy)
     EXPECT_FALSE(fProgress);
     EXPECT_TRUE(QDir(strFolder).isEmpty());
 
-    // Room when the headers come, none once another file has taken it.
-    TestHttpServer::Answer fits = big;
-    fits.i64Length = i64Free - 4096;
-    fits.i64Sent = fits.i64Length;
-    fits.send = TestHttpServer::Send::Stream;
+    // Room when the headers come, none once another file has taken it: the
+    // body comes in small steps, so most of it is still to come at the first.
+    TestHttpServer::Answer fits;
+    fits.body = RandomBytes(int(i64Free - 4096));
+    fits.send = TestHttpServer::Send::Drip;
+    fits.i64Sent = 32 * 1024;
+    fits.intDripMs = 2;
     m_server.Set("/fits", fits);
     const QString strFiller = strFolder + Q("/filler");
     const auto full = downloader->Download(m_server.Url(Q("/fits")), strFile, [&](qint64 i64Done, qint64) {
