@@ -75,8 +75,13 @@ void IconReader::SendNext()
     m_deadline.start();
     // The reader reads one request at a time and answers it before the next
     // is sent, so the socket's buffer takes the whole of this one.
-    if (::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != bytes.size())
-        Fail();
+    if (::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != bytes.size()) {
+        // A reader that ended before it said it is up is no picture's verdict.
+        if (m_fReady)
+            Fail();
+        else
+            StartFailed(QStringLiteral("it ended at once"));
+    }
 }
 
 bool IconReader::Start()

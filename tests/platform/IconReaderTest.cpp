@@ -120,12 +120,17 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
         // Takes about half a minute here, longer than any wait below.
         f.File(QStringLiteral("pics/slow.svg"), testing_support::SlowSvg(12000));
         f.Picture(QStringLiteral("pics/next.png"), Qt::blue);
+        f.Picture(QStringLiteral("pics/warm.png"), Qt::green);
         AddProgram(f, QStringLiteral("slow"), "@ROOT@/pics/slow.svg");
         AddProgram(f, QStringLiteral("next"), "@ROOT@/pics/next.png");
+        AddProgram(f, QStringLiteral("warm"), "@ROOT@/pics/warm.png");
         const QString strSlow = ProgramPath(f, QStringLiteral("slow"));
         const QString strNext = ProgramPath(f, QStringLiteral("next"));
         auto pIcons = testing_support::ProgramIcons({16, 32}, c.deadline);
         ASSERT_TRUE(WaitForIndex(*pIcons));
+        // A reader that is up: one killed before it said so is no picture's verdict.
+        const QString strWarm = ProgramPath(f, QStringLiteral("warm"));
+        ASSERT_EQ(CentreOf(IconsOf(*pIcons, {strWarm})[strWarm]), QColor(Qt::green));
         EXPECT_FALSE(pIcons->IconOf(strSlow).has_value());
         EXPECT_FALSE(pIcons->IconOf(strNext).has_value());
         QList<qint64> readers;
