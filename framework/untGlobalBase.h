@@ -89,7 +89,7 @@ struct TServices {
     std::unique_ptr<platform::IProcessLauncher> launcher;
     std::unique_ptr<platform::IForegroundProbe> foregroundProbe; // may be empty: no window is ever in front
     std::unique_ptr<platform::ISessionEventSource> sessionEvents; // may be empty: no session events
-    std::unique_ptr<platform::IProgramIcons> programIcons;        // may be empty: no program has an icon of its own
+    std::unique_ptr<platform::IProgramIcons> programIcons;        // may be empty: no program has an icon of its own, no picture file is read
     // The updater's; each may be empty.
     std::unique_ptr<platform::IDownloader> downloader;
     std::unique_ptr<platform::IConnectivity> connectivity;
@@ -381,6 +381,10 @@ private:
     qint32 ProgramIconIndex(const QString& strProgram);
     // An icon of the icon theme by name; nothing while it is being read.
     std::optional<QIcon> ThemeIcon(const QString& strName);
+    // A picture file's icon, read by the icon reader; nothing while it is being read.
+    std::optional<QIcon> PictureIcon(const QString& strPath);
+    // The program's own generic icon, from its Media folder; -1 when it is missing.
+    qint32 DeliveredIconIndex();
     void ProgramIconsArrived();
 
     // The program's list of file icons; index 0 stays empty, as "no icon".

@@ -406,15 +406,19 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
                    [&]() -> qint32 {
                        const bool fFolder = (Attrs & kAttrDirectory) != 0;
                        const QString strLower = strFileName.toLower();
-                       // An icon file is its own picture.
+                       // An icon file is its own picture, when the icon reader takes it.
                        if (!fFolder && (strLower.endsWith(QLatin1String(".ico")) ||
                                         strLower.endsWith(QLatin1String(".png")))) {
                            // A picture already in the list is not looked for on disk again.
                            const QFileInfo info(strFileName);
-                           const QString strPath = info.absoluteFilePath();
-                           const QString strKey = QStringLiteral("file:") + strPath;
-                           if (m_sysIconIndex.contains(strKey) || info.isFile()) {
-                               const qint32 index = SysIconIndex(strKey, [&] { return QIcon(strPath); });
+                           const QString strKey = QStringLiteral("file:") + info.absoluteFilePath();
+                           if (const auto it = m_sysIconIndex.constFind(strKey); it != m_sysIconIndex.cend())
+                               return it.value();
+                           if (info.isFile()) {
+                               const std::optional<QIcon> icon = PictureIcon(info.absoluteFilePath());
+                               if (!icon)
+                                   return -1; // asked again once icons arrive
+                               const qint32 index = SysIconIndex(strKey, [&] { return *icon; });
                                if (index > 0)
                                    return index;
                            }
@@ -448,9 +452,7 @@ qint32 TGlobalBase::GetAppIcon(QString fnActiveFullApp)
                        if (index <= 0)
                            index = GetAssociatedIcon(fnActiveFullApp, kAttrNormal, true);
                        if (index <= 0)
-                           index = GetAssociatedIcon(objSysPaths->PathThisApp() + kPathSep + QStringLiteral("Media") +
-                                                         kPathSep + QStringLiteral("generic_executable.ico"),
-                                                     kAttrNormal, true);
+                           index = DeliveredIconIndex();
                        return index;
                    });
 }
@@ -466,6 +468,28 @@ qint32 TGlobalBase::SysIconIndex(const QString& strKey, const std::function<QIco
     const qint32 index = qint32(m_sysIcons.size() - 1);
     m_sysIconIndex.insert(strKey, index);
     return index;
+}
+
+qint32 TGlobalBase::DeliveredIconIndex()
+{
+    // Our own file beside the program, an ICO that the icon reader would refuse:
+    // it is read here, as the program's other files are.
+    const QString strPath = QFileInfo(objSysPaths->PathThisApp() + kPathSep + QStringLiteral("Media") + kPathSep +
+                                      QStringLiteral("generic_executable.ico"))
+                                .absoluteFilePath();
+    const QString strKey = QStringLiteral("file:") + strPath;
+    if (!m_sysIconIndex.contains(strKey) && !QFileInfo(strPath).isFile())
+        return -1;
+    return SysIconIndex(strKey, [&] { return QIcon(strPath); });
+}
+
+std::optional<QIcon> TGlobalBase::PictureIcon(const QString& strPath)
+{
+    // Other programs write where such files are: the icon reader decodes them.
+    // Where there is none, no picture is read.
+    if (m_services.programIcons)
+        return m_services.programIcons->PictureOf(strPath);
+    return QIcon();
 }
 
 std::optional<QIcon> TGlobalBase::ThemeIcon(const QString& strName)

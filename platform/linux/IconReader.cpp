@@ -76,7 +76,7 @@ void IconReader::SendNext()
     // The reader reads one request at a time and answers it before the next
     // is sent, so the socket's buffer takes the whole of this one.
     if (::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT) != bytes.size()) {
-        // A reader gone before it said it is up never got to the picture.
+        // A reader that ended before it said it is up is no picture's verdict.
         if (m_fReady)
             Fail();
         else

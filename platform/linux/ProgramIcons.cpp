@@ -70,7 +70,8 @@ public:
 
     void OnIconsArrived(std::function<void()> fnArrived) override { m_fnArrived = std::move(fnArrived); }
     void OnCannotRead(std::function<void(const QString&)> fnTell) override { m_fnCannotRead = std::move(fnTell); }
-    bool Reading() const override { return !m_fIndexReady || !m_reading.isEmpty(); }
+    // The entries count once something asked for them: a picture asked by path needs none.
+    bool Reading() const override { return (m_fIndexStarted && !m_fIndexReady) || !m_reading.isEmpty(); }
 
 private:
     static IconReaderOptions WithProgram(IconReaderOptions options)
@@ -106,15 +107,8 @@ private:
 
     std::optional<QIcon> IconFromEntry(QString strIcon)
     {
-        if (IsAbsolutePath(strIcon)) {
-            // One icon per picture file, however entries spell its path.
-            const QString strPath = QFileInfo(strIcon).canonicalFilePath();
-            if (strPath.isEmpty())
-                return QIcon();
-            iconreader::Request request;
-            request.strTarget = strPath;
-            return Read(strPath, std::move(request));
-        }
+        if (IsAbsolutePath(strIcon))
+            return PictureOf(strIcon);
         // Some entries name the picture's file rather than the icon.
         for (const char* pszExt : {".png", ".xpm", ".svg"}) {
             if (strIcon.endsWith(QLatin1String(pszExt), Qt::CaseInsensitive)) {
@@ -123,6 +117,17 @@ private:
             }
         }
         return ThemeIconOf(strIcon);
+    }
+
+    std::optional<QIcon> PictureOf(const QString& strFile) override
+    {
+        // One icon per picture file, however it is spelt.
+        const QString strPath = QFileInfo(strFile).canonicalFilePath();
+        if (strPath.isEmpty())
+            return QIcon();
+        iconreader::Request request;
+        request.strTarget = strPath;
+        return Read(strPath, std::move(request));
     }
 
     // The look-up the user's icon theme would make, then the loose pictures

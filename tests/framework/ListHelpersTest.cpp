@@ -160,6 +160,29 @@ void WritePng(const QString& strFile, const QColor& color, int intSize = 16)
     ASSERT_TRUE(image.save(strFile, "PNG")) << strFile.toStdString();
 }
 
+// Stands in for the icon reader: records the picture files asked for and
+// answers them with plain colours, never reading the files; until
+// fAnswering, their pictures are still being read.
+class PictureProgramIcons final : public platform::IProgramIcons {
+public:
+    explicit PictureProgramIcons(QStringList& asked, bool& fAnswering) : m_asked(asked), m_fAnswering(fAnswering) {}
+    std::optional<QIcon> IconOf(const QString&) override { return QIcon(); }
+    std::optional<QIcon> PictureOf(const QString& strFile) override
+    {
+        m_asked << strFile;
+        if (!m_fAnswering)
+            return std::nullopt;
+        const QColor color = strFile.endsWith(QLatin1String(".ico")) ? QColor(Qt::cyan) : QColor(Qt::magenta);
+        QPixmap pixmap(16, 16);
+        pixmap.fill(color);
+        return QIcon(pixmap);
+    }
+
+private:
+    QStringList& m_asked;
+    bool& m_fAnswering;
+};
+
 
 
 using ListHelpers = testing_support::QuietGlobalTest;
@@ -359,13 +382,19 @@ TEST_F(ListHelpersRows, InsertedRowShowsItsIcon)
     QTemporaryDir dir;
     const QString strPng = dir.path() + QStringLiteral("/red.png");
     WritePng(strPng, Qt::red);
-    const qint32 index = g->GetAssociatedIcon(strPng, 128, true);
+    QStringList asked;
+    bool fAnswering = true;
+    ScopedGlobal::Options options;
+    options.programIcons = std::make_unique<PictureProgramIcons>(asked, fAnswering);
+    ScopedGlobal own(std::move(options));
+    const qint32 index = own->GetAssociatedIcon(strPng, 128, true);
     ASSERT_GT(index, 0);
     List list(Rows({"A"}));
-    const QModelIndex item = g->InsListItem(&list.view, QStringLiteral("X"), index, -1, false);
+    const QModelIndex item = own->InsListItem(&list.view, QStringLiteral("X"), index, -1, false);
     const QIcon icon = item.data(Qt::DecorationRole).value<QIcon>();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::magenta));
+    EXPECT_TRUE(own.presenter.boxes.isEmpty());
 }
 
 TEST_F(ListHelpersRows, InsertAndSelect)
@@ -750,14 +779,23 @@ TEST_F(ListHelpersIcons, TypeIconsFromTheName)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
-TEST_F(ListHelpersIcons, IconFilesAreTheirOwnPicture)
+// A user's picture file is decoded by the icon reader, which takes PNG and
+// refuses ICO and canvases past its limit: those get the type's icon, and
+// this session has no icon theme.
+TEST_F(ListHelpersIcons, IconFilesAreTheirOwnPictureThroughTheReader)
 {
-    ScopedGlobal g;
-    const QString strDir = m_dir.path();
+    const QString strDir = QFileInfo(m_dir.path()).canonicalFilePath();
     WritePng(strDir + QStringLiteral("/red.png"), Qt::red);
     WritePng(strDir + QStringLiteral("/blue.PNG"), Qt::blue);
     WriteBytes(strDir + QStringLiteral("/broken.ico"), "not an icon");
+    QImage ico(16, 16, QImage::Format_ARGB32);
+    ico.fill(Qt::green);
+    ASSERT_TRUE(ico.save(strDir + QStringLiteral("/good.ico"), "ICO"));
+    QImage wide(platform::kMaxIconCanvas + 1, 4, QImage::Format_ARGB32);
+    wide.fill(Qt::yellow);
+    ASSERT_TRUE(wide.save(strDir + QStringLiteral("/wide.png"), "PNG"));
     QDir().mkpath(strDir + QStringLiteral("/folder.png"));
+    QDir().mkpath(strDir + QStringLiteral("/sub"));
     struct Case {
         QString strName;
         qint32 intIndex;
@@ -767,12 +805,22 @@ TEST_F(ListHelpersIcons, IconFilesAreTheirOwnPicture)
         {strDir + QStringLiteral("/red.png"), 1, Qt::red},
         {strDir + QStringLiteral("/blue.PNG"), 2, Qt::blue},
         {strDir + QStringLiteral("/sub/../red.png"), 1, Qt::red},
-        // Without a picture the type decides, and this session has no icon theme.
         {strDir + QStringLiteral("/missing.png"), -1, QColor()},
         {strDir + QStringLiteral("/broken.ico"), -1, QColor()},
+        {strDir + QStringLiteral("/good.ico"), -1, QColor()},
+        {strDir + QStringLiteral("/wide.png"), -1, QColor()},
         {strDir + QStringLiteral("/folder.png"), -1, QColor()},
     };
-    QDir().mkpath(strDir + QStringLiteral("/sub"));
+    ScopedGlobal::Options options;
+    options.programIcons = testing_support::ProgramIcons(TGlobalBase::ListIconSizes());
+    const platform::IProgramIcons& icons = *options.programIcons;
+    ScopedGlobal g(std::move(options));
+    // Nothing until the reader has answered.
+    EXPECT_EQ(g->GetAssociatedIcon(cases[0].strName, 128, true), -1);
+    ASSERT_TRUE(testing_support::WaitForProgramIcons(icons, [&] {
+        for (const Case& c : cases)
+            g->GetAssociatedIcon(c.strName, 128, true);
+    }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strName.toStdString());
         const qint32 index = g->GetAssociatedIcon(c.strName, 128, true);
@@ -784,9 +832,49 @@ TEST_F(ListHelpersIcons, IconFilesAreTheirOwnPicture)
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 
+// The process itself never opens a user's picture: it asks for it by path and
+// shows what the reader gives once it has arrived; where no reader is, the
+// type's icon.
+TEST_F(ListHelpersIcons, IconFilesAreAskedOfTheReader)
+{
+    const QString strDir = m_dir.path();
+    // A picture that would cost gigabytes to decode: its header promises a huge canvas.
+    WriteBytes(strDir + QStringLiteral("/x.png"),
+               QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x7f\xff\0\0\x7f\xff\x08\x06\0\0\0\0\0\0\0", 33) +
+                   QByteArray(1 << 20, '\0'));
+    WriteBytes(strDir + QStringLiteral("/y.ico"), "whatever");
+    {
+        QStringList asked;
+        bool fAnswering = false;
+        ScopedGlobal::Options options;
+        options.programIcons = std::make_unique<PictureProgramIcons>(asked, fAnswering);
+        ScopedGlobal g(std::move(options));
+        for (const char* pszName : {"/x.png", "/y.ico"})
+            EXPECT_EQ(g->GetAssociatedIcon(strDir + QLatin1String(pszName), 128, true), -1) << pszName;
+        EXPECT_EQ(asked, (QStringList{strDir + QStringLiteral("/x.png"), strDir + QStringLiteral("/y.ico")}));
+        fAnswering = true;
+        EXPECT_EQ(g->GetAssociatedIcon(strDir + QStringLiteral("/x.png"), 128, true), 1);
+        EXPECT_EQ(g->GetAssociatedIcon(strDir + QStringLiteral("/y.ico"), 128, true), 2);
+        EXPECT_EQ(g->SystemIcon(1).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::magenta));
+        EXPECT_EQ(g->SystemIcon(2).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::cyan));
+        // Known once: not asked again.
+        EXPECT_EQ(g->GetAssociatedIcon(strDir + QStringLiteral("/x.png"), 128, true), 1);
+        EXPECT_EQ(asked, (QStringList{strDir + QStringLiteral("/x.png"), strDir + QStringLiteral("/y.ico"),
+                                      strDir + QStringLiteral("/x.png"), strDir + QStringLiteral("/y.ico")}));
+        EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    }
+    ScopedGlobal g;
+    EXPECT_EQ(g->GetAssociatedIcon(strDir + QStringLiteral("/x.png"), 128, true), -1);
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+}
+
 TEST_F(ListHelpersIcons, SystemIconOutsideTheListIsNull)
 {
-    ScopedGlobal g;
+    QStringList asked;
+    bool fAnswering = true;
+    ScopedGlobal::Options options;
+    options.programIcons = std::make_unique<PictureProgramIcons>(asked, fAnswering);
+    ScopedGlobal g(std::move(options));
     WritePng(m_dir.path() + QStringLiteral("/red.png"), Qt::red);
     ASSERT_EQ(g->GetAssociatedIcon(m_dir.path() + QStringLiteral("/red.png"), 128, true), 1);
     for (qint32 index : {-1, 0, 2})
@@ -795,8 +883,13 @@ TEST_F(ListHelpersIcons, SystemIconOutsideTheListIsNull)
 
 TEST_F(ListHelpersIcons, ProgramWithoutIconGetsTheDeliveredOne)
 {
-    // The icon file that the build puts in Media beside Hourvane.
-    ScopedGlobal g(ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH)));
+    // The icon file that the build puts in Media beside Hourvane: our own, an
+    // ICO that the reader would refuse, read in the process.
+    QStringList asked;
+    bool fAnswering = true;
+    ScopedGlobal::Options options = ProgramFileAt(QStringLiteral(HV_HOURVANE_PATH));
+    options.programIcons = std::make_unique<PictureProgramIcons>(asked, fAnswering);
+    ScopedGlobal g(std::move(options));
     const QString strMedia = QFileInfo(QStringLiteral(HV_HOURVANE_PATH)).absolutePath() +
                              QStringLiteral("/Media/generic_executable.ico");
     for (const QString& strProgram :
@@ -808,10 +901,12 @@ TEST_F(ListHelpersIcons, ProgramWithoutIconGetsTheDeliveredOne)
     const QList<QSize> sizes = g->SystemIcon(1).availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(asked.isEmpty());
 
     // A program whose name gives an icon keeps it.
     WritePng(m_dir.path() + QStringLiteral("/tool.png"), Qt::red);
     EXPECT_EQ(g->GetAppIcon(m_dir.path() + QStringLiteral("/tool.png")), 2);
+    EXPECT_EQ(asked, QStringList{m_dir.path() + QStringLiteral("/tool.png")});
     EXPECT_TRUE(g.presenter.boxes.isEmpty());
 }
 

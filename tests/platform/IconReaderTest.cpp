@@ -119,25 +119,22 @@ TEST(IconReader, APictureThatTakesTooLongOrWhoseReaderDiesShowsNoIconAndTheNextH
         DesktopFixture f;
         // Takes about half a minute here, longer than any wait below.
         f.File(QStringLiteral("pics/slow.svg"), testing_support::SlowSvg(12000));
-        f.Picture(QStringLiteral("pics/first.png"), Qt::green);
         f.Picture(QStringLiteral("pics/next.png"), Qt::blue);
-        AddProgram(f, QStringLiteral("first"), "@ROOT@/pics/first.png");
+        f.Picture(QStringLiteral("pics/warm.png"), Qt::green);
         AddProgram(f, QStringLiteral("slow"), "@ROOT@/pics/slow.svg");
         AddProgram(f, QStringLiteral("next"), "@ROOT@/pics/next.png");
-        const QString strFirst = ProgramPath(f, QStringLiteral("first"));
+        AddProgram(f, QStringLiteral("warm"), "@ROOT@/pics/warm.png");
         const QString strSlow = ProgramPath(f, QStringLiteral("slow"));
         const QString strNext = ProgramPath(f, QStringLiteral("next"));
         auto pIcons = testing_support::ProgramIcons({16, 32}, c.deadline);
         ASSERT_TRUE(WaitForIndex(*pIcons));
-        EXPECT_FALSE(pIcons->IconOf(strFirst).has_value());
+        // A reader that is up: one killed before it said so is no picture's verdict.
+        const QString strWarm = ProgramPath(f, QStringLiteral("warm"));
+        ASSERT_EQ(CentreOf(IconsOf(*pIcons, {strWarm})[strWarm]), QColor(Qt::green));
         EXPECT_FALSE(pIcons->IconOf(strSlow).has_value());
         EXPECT_FALSE(pIcons->IconOf(strNext).has_value());
-        // A reader that dies before it is up is a failed start, no picture's
-        // verdict: the first picture's answer shows it up and at the slow one.
-        std::optional<QIcon> first;
-        ASSERT_TRUE(WaitUntil([&] { return (first = pIcons->IconOf(strFirst)).has_value(); }));
-        EXPECT_EQ(CentreOf(*first), QColor(Qt::green));
-        const QList<qint64> readers = RunningReaders();
+        QList<qint64> readers;
+        ASSERT_TRUE(WaitUntil([&] { return !(readers = RunningReaders()).isEmpty(); }));
         ASSERT_EQ(readers.size(), 1);
         if (c.intSignal != 0) {
             ASSERT_EQ(::kill(pid_t(readers.first()), c.intSignal), 0);

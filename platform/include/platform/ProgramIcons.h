@@ -25,8 +25,8 @@ public:
     // fnArrived runs on the thread that asked, each time icons that were
     // not known yet have become known.
     virtual void OnIconsArrived(std::function<void()> fnArrived) { Q_UNUSED(fnArrived); }
-    // Whether IconOf may still answer nothing: the entries, or pictures it
-    // was asked for, are still being read.
+    // Whether what was asked may still be answered with nothing: the
+    // entries, once IconOf asked for them, or pictures are still being read.
     virtual bool Reading() const { return false; }
     // fnTell runs once a run, with a line for the message log, when what
     // reads the pictures cannot be started.
@@ -37,6 +37,14 @@ public:
     virtual std::optional<QIcon> ThemeIconOf(const QString& strName)
     {
         Q_UNUSED(strName);
+        return QIcon();
+    }
+    // A picture file named by its path, read as IconOf reads one: a null
+    // icon when it is no picture the reader takes (and where nothing reads
+    // pictures); nothing while that is not known yet.
+    virtual std::optional<QIcon> PictureOf(const QString& strFile)
+    {
+        Q_UNUSED(strFile);
         return QIcon();
     }
 };
