@@ -326,6 +326,29 @@ int XSession::StackingIndex(quint32 window) const
     return -1;
 }
 
+int XSession::TopMappedIndex() const
+{
+    xcb_connection_t* pConnection = xcb_connect(m_strDisplay.toLocal8Bit().constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(pConnection, &xcb_disconnect);
+    if (xcb_connection_has_error(pConnection))
+        return -1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(pConnection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> rootTree(
+        xcb_query_tree_reply(pConnection, xcb_query_tree(pConnection, root), nullptr), &free);
+    if (!rootTree)
+        return -1;
+    const xcb_window_t* pChildren = xcb_query_tree_children(rootTree.get());
+    for (int i = xcb_query_tree_children_length(rootTree.get()) - 1; i >= 0; --i) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+            xcb_get_window_attributes_reply(pConnection, xcb_get_window_attributes(pConnection, pChildren[i]),
+                                            nullptr),
+            &free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+            return i;
+    }
+    return -1;
+}
+
 quint32 XSession::ActiveWindow() const
 {
     return WindowsIn(Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}))

@@ -57,6 +57,9 @@ public:
     // Where the window's frame stands among the top-level windows, counted
     // from the bottom as the X server stacks them; -1 when it is not there.
     int StackingIndex(quint32 window) const;
+    // Where the top-most mapped window stands among them (override-redirect
+    // ones, menus and tips, left out); -1 when none is mapped.
+    int TopMappedIndex() const;
     // The window the window manager made active (_NET_ACTIVE_WINDOW); 0 when none.
     quint32 ActiveWindow() const;
     // The sizes of the icons in the window's _NET_WM_ICON, in their order; empty without one.

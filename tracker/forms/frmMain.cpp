@@ -25,6 +25,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QWindow>
 
 namespace {
 const QString kLogActivated = QStringLiteral("Log activated");
@@ -117,10 +118,30 @@ void TFormMain::FormCreate()
         LoadAppsFromDB(3000);
         TimingControl(true, true);
         if (cfg.fAutoCheckUpdates)
-            objGlobal->RunUpdater(true);
+            RunSilentCheckWhenSeen();
     } catch (const std::exception& e) {
         objGlobal->ReportError(QStringLiteral("creating main window"), ExceptionText(e));
     }
+}
+
+void TFormMain::RunSilentCheckWhenSeen()
+{
+    // The updater's boxes and window must come above ours, and the window
+    // manager puts what it maps last on top: the start-up shows this window
+    // after its creation, so the check waits for the loop and, when the
+    // window is shown, for the window to be on the screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWindow* pWindow = windowHandle();
+            if (isVisible() && pWindow && !pWindow->isExposed()) {
+                fSilentCheckAwaitsWindow = true;
+                pWindow->installEventFilter(this);
+            } else if (objGlobal) {
+                objGlobal->RunUpdater(true);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TFormMain::TimingControl(bool fActivated, bool fByUser)
@@ -343,6 +364,19 @@ void TFormMain::FormResize()
 
 bool TFormMain::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (fSilentCheckAwaitsWindow && pWatched == windowHandle() &&
+        ((pEvent->type() == QEvent::Expose && windowHandle()->isExposed()) || pEvent->type() == QEvent::Hide)) {
+        // After this expose is handled; a window hidden before it showed does not hold the check back.
+        fSilentCheckAwaitsWindow = false;
+        pWatched->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                if (objGlobal)
+                    objGlobal->RunUpdater(true);
+            },
+            Qt::QueuedConnection);
+    }
     // The list takes its new size after the window's own resize event.
     if (pWatched == lvLog && pEvent->type() == QEvent::Resize)
         FormResize();

@@ -168,6 +168,8 @@ protected:
 
 private:
     void FormCreate();
+    // The silent update check, once the loop runs and a shown window is on the screen.
+    void RunSilentCheckWhenSeen();
     // Widens the caption column of the log list to fill the list.
     void FormResize();
     // True when the window may close now; hides it when the close is not the Exit command.
@@ -194,6 +196,7 @@ private:
     int intIndexColToSort = 0;
     bool gl_fCancelOp = false;
     bool fPageByCode = false;
+    bool fSilentCheckAwaitsWindow = false;
     TFormAuthor* frmAuthor = nullptr;
     TFormOptions* frmOptions = nullptr;
     TFormBug* frmBug = nullptr;

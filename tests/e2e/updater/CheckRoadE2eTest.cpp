@@ -613,6 +613,68 @@ TEST_F(CheckRoadE2e, FromTheMenuOfTheWindowKeptOnTopTheUpdaterShowsAboveItAndTak
     EXPECT_EQ(pHourvane->state(), QProcess::Running);
 }
 
+// The road README follows: no notification area, so Hourvane shows its
+// window at start, and its check at start finds an update, or fails. Whether
+// Hourvane's window is kept on top or not, each box and window of the
+// updater comes above it, as the top-most window on the screen.
+TEST_F(CheckRoadE2e, AtHourvanesStartTheUpdatersBoxesAndWindowShowAboveItsWindow)
+{
+    ASSERT_TRUE(session.RestartWindowManager(XSession::Tray::Without)) << session.Error();
+    const QByteArray update = "UsrMsg_on_UpdateAvailable=A new version of Hourvane is ready to install.\r\n" +
+                              Definitions(NextBuild(strUpdaterVersion));
+    struct Case {
+        const char* szName;
+        bool fOnTop;
+        bool fUpdate; // else the definition file is not found
+    };
+    for (const Case c : {Case{"kept on top, an update", true, true}, Case{"not on top, an update", false, true},
+                         Case{"kept on top, no definition file", true, false},
+                         Case{"not on top, no definition file", false, false}}) {
+        SCOPED_TRACE(c.szName);
+        QFile config(QDir::homePath() + QStringLiteral("/.config/Hourvane/config.dat"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QByteArray(">General\r\nCheckUpdatesOnStartup = True\r\nAlwaysOnTop = ") +
+                     (c.fOnTop ? "True" : "False") + "\r\n<\r\n>Confirmations\r\nConfirmExit = False\r\n<\r\n");
+        config.close();
+        if (c.fUpdate)
+            server.Serve("/hv/versions.def", update);
+        else
+            server.Status("/hv/versions.def", 404, "Not here");
+        const qsizetype intRequests = DefinitionRequests();
+        QProcess* pHourvane = session.Start(tree.Hourvane());
+
+        const auto main = session.WaitForWindow(QStringLiteral("^Hourvane$"), 60s);
+        ASSERT_TRUE(main) << "Hourvane shows no window";
+        const quint32 idMain = main->toUInt();
+        const auto AboveAll = [&](const QString& strWindow) {
+            return WaitUntil([&] {
+                const int intMain = session.StackingIndex(idMain);
+                const int intWindow = session.StackingIndex(strWindow.toUInt());
+                return intMain >= 0 && intWindow > intMain && intWindow == session.TopMappedIndex();
+            });
+        };
+
+        const auto box = session.WaitForWindow(
+            c.fUpdate ? QStringLiteral("^VantaUpdater$") : QStringLiteral("^VantaUpdater - Download fallito$"), 60s);
+        ASSERT_TRUE(box) << "the updater shows no box";
+        EXPECT_TRUE(AboveAll(*box)) << "the box is below Hourvane's window, or not on top";
+        EXPECT_GT(DefinitionRequests(), intRequests);
+        session.PressKeys(*box, {QStringLiteral("Return")});
+
+        if (c.fUpdate) {
+            const auto window = WaitForOtherUpdaterWindow(session, {*box});
+            ASSERT_TRUE(window) << "the updater shows no window";
+            EXPECT_TRUE(AboveAll(*window)) << "the updater's window is below Hourvane's window, or not on top";
+            EXPECT_EQ(ReadAll(LogPath()), QByteArray("True\r\n"));
+            session.PressKeys(*window, {QStringLiteral("Escape")});
+        }
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(tree.Updater()).isEmpty(); })) << "the updater did not end";
+        EXPECT_EQ(pHourvane->state(), QProcess::Running);
+        pHourvane->kill();
+        ASSERT_TRUE(WaitForExit(*pHourvane, 20s));
+    }
+}
+
 namespace {
 
 // The window the given one is transient for, or 0.

@@ -19,8 +19,10 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
+#include <optional>
 
 using testing_support::ReadBytes;
 using testing_support::ScopedGlobal;
@@ -166,6 +168,9 @@ TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
 {
     ScopedGlobal g; // default settings: the update check is on
     TFormMain frm;
+    // The check starts once the loop runs, never inside the window's creation.
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.presenter.boxes.isEmpty(); }));
     ASSERT_EQ(g.presenter.boxes.size(), 1);
     EXPECT_TRUE(g.presenter.boxes[0].strText.startsWith(QStringLiteral("On-line update module ")));
     const QStringList entries = testing_support::MessageLogEntries();
@@ -174,6 +179,28 @@ TEST(MainWindow, StartupRunsTheStyleCycleAndTheUpdateCheckWhenAsked)
     EXPECT_TRUE(entries.contains(QStringLiteral("[*] Warning: application log does not exist. [*]")));
     // The start-up backup of a log not yet made failed in nothing.
     EXPECT_FALSE(entries.contains(QStringLiteral("[!] Application log backup failed [!]")));
+}
+
+// Where the start-up shows the window (no notification area), the updater's
+// boxes must come after it on the screen: the check starts once the window is exposed.
+TEST(MainWindow, TheUpdateCheckOfAShownWindowStartsOnceTheWindowIsOnTheScreen)
+{
+    ScopedGlobal g; // default settings: the update check is on
+    std::optional<bool> fExposedAtCheck;
+    TFormMain frm;
+    g.presenter.fnWhileShown = [&] {
+        if (!fExposedAtCheck)
+            fExposedAtCheck = frm.windowHandle() && frm.windowHandle()->isExposed();
+    };
+    frm.show();
+    EXPECT_TRUE(g.presenter.boxes.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g.presenter.boxes.isEmpty(); }));
+    ASSERT_EQ(g.presenter.boxes.size(), 1);
+    EXPECT_TRUE(g.presenter.boxes[0].strText.startsWith(QStringLiteral("On-line update module ")));
+    EXPECT_EQ(fExposedAtCheck, std::optional<bool>(true));
+    // Once only.
+    QTest::qWait(0);
+    EXPECT_EQ(g.presenter.boxes.size(), 1);
 }
 
 TEST(MainWindow, StyleCycleKeepsTheUsersChoiceOfMonitoring)
