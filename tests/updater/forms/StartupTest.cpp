@@ -405,6 +405,20 @@ QByteArray ReadLog()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The silent check's one box: the definition file did not come, for a reason
+// on the way to the server.
+void ExpectDefFileFailedOnTheWay(const RecordingPresenter& presenter, const QString& strUrl, const QString& strReason)
+{
+    ASSERT_EQ(presenter.boxes.size(), 1);
+    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
+    EXPECT_EQ(presenter.boxes[0].strText,
+              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
+                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
+                                 "il server non è disponibile.\r\n\r\n") +
+                  strReason);
+    EXPECT_TRUE(presenter.tasks.isEmpty());
+}
+
 } // namespace
 
 TEST(UpdaterStartup, SilentCheckWritesItsVerdictAndShowsTheWindowOnlyForAnUpdate)
@@ -604,14 +618,7 @@ TEST(UpdaterStartup, SilentCheckAgainstADrippingServerEndsAtTheSpeedFloor)
     EXPECT_EQ(vu::RunVantaUpdater(App(), std::move(services), kSilentArgs), 0);
 
     const QString strUrl = server.Url(QStringLiteral("/hv/versions.def"));
-    ASSERT_EQ(presenter.boxes.size(), 1);
-    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
-    EXPECT_EQ(presenter.boxes[0].strText,
-              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
-                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                                 "il server non è disponibile.\r\n\r\nRicevuti meno di 1024 byte in 1500 ms: ") +
-                  strUrl);
-    EXPECT_TRUE(presenter.tasks.isEmpty());
+    ExpectDefFileFailedOnTheWay(presenter, strUrl, QStringLiteral("Ricevuti meno di 1024 byte in 1500 ms: ") + strUrl);
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log")));
     EXPECT_EQ(vu::objGlobal, nullptr);
     EXPECT_EQ(MainWindow(), nullptr);
@@ -641,13 +648,7 @@ TEST(UpdaterStartup, SilentCheckAgainstADripAboveTheFloorEndsAtItsDeadline)
 
     EXPECT_EQ(deadline, std::chrono::milliseconds(std::chrono::minutes(2)));
     const QString strUrl = server.Url(QStringLiteral("/hv/versions.def"));
-    ASSERT_EQ(presenter.boxes.size(), 1);
-    EXPECT_EQ(presenter.boxes[0].strTitle, QStringLiteral("VantaUpdater - Download fallito"));
-    EXPECT_EQ(presenter.boxes[0].strText,
-              QStringLiteral("Impossibile scaricare il file di definizione versioni dal server (") + strUrl +
-                  QStringLiteral(").\r\n\r\nNon è attiva una connessione, il firewall ha bloccato l'accesso, oppure "
-                                 "il server non è disponibile.\r\n\r\nDownload non completato entro 2 s: ") +
-                  strUrl);
+    ExpectDefFileFailedOnTheWay(presenter, strUrl, QStringLiteral("Download non completato entro 2 s: ") + strUrl);
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/versions.def.part")));
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/VantaUpdater/SilentCheck.log")));
     EXPECT_EQ(vu::objGlobal, nullptr);
