@@ -34,12 +34,10 @@ QStringList SystemFoldersOf(const QStringList& folders)
     return kept;
 }
 
-} // namespace
-
 // Whether root owns path and every folder above it, and none is open to
 // writing by group or others. Spelt as written (lstat: a link of root's in
 // such a folder cannot be turned elsewhere), or resolved.
-static bool RootsAllTheWayUp(QString strAt, bool fResolved)
+bool RootsAllTheWayUp(QString strAt, bool fResolved)
 {
     for (;;) {
         struct stat st {};
@@ -53,6 +51,8 @@ static bool RootsAllTheWayUp(QString strAt, bool fResolved)
         strAt = QFileInfo(strAt).path();
     }
 }
+
+} // namespace
 
 bool OnlyRootWrites(const QString& strFolder)
 {
