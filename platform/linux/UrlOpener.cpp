@@ -72,7 +72,7 @@ private:
         int status = 0;
         if (child.pidFd < 0) {
             const QDeadlineTimer deadline(m_answerWait);
-            // Without pidfds (before Linux 5.3) a child left running stays a zombie until we end.
+            // Without pidfds (before Linux 5.3) the wait polls; one still running goes to the reaper.
             while (::waitpid(child.pid, &status, WNOHANG) == 0) {
                 if (deadline.hasExpired())
                     return std::nullopt;
