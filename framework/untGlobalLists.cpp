@@ -411,11 +411,12 @@ qint32 TGlobalBase::GetAssociatedIcon(QString strFileName, quint32 Attrs, bool f
                                         strLower.endsWith(QLatin1String(".png")))) {
                            // A picture already in the list is not looked for on disk again.
                            const QFileInfo info(strFileName);
-                           const QString strKey = QStringLiteral("file:") + info.absoluteFilePath();
+                           const QString strPath = info.absoluteFilePath();
+                           const QString strKey = QStringLiteral("file:") + strPath;
                            if (const auto it = m_sysIconIndex.constFind(strKey); it != m_sysIconIndex.cend())
                                return it.value();
                            if (info.isFile()) {
-                               const std::optional<QIcon> icon = PictureIcon(info.absoluteFilePath());
+                               const std::optional<QIcon> icon = PictureIcon(strPath);
                                if (!icon)
                                    return -1; // asked again once icons arrive
                                const qint32 index = SysIconIndex(strKey, [&] { return *icon; });
